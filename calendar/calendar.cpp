@@ -1,0 +1,58 @@
+#include "calendar/calendar.h"
+
+#include "console/console.h"
+#include "platform/platform.h"
+
+std::int32_t FileAge = 0;
+
+namespace {
+
+double Trunc(double x) { return static_cast<double>(static_cast<std::int64_t>(x)); }
+
+ShortString TwoDigits(std::int32_t value) {
+  ShortString text = NumToStr(value);
+  return text.Length() < 2 ? ShortString("0") + text : text;
+}
+
+// A field of a date string: a leading "0" is dropped, the rest converted.
+std::int32_t Field(const ShortString& date, int start, int count) {
+  ShortString field = Copy(date, start, count);
+  if (field.At(1) == '0') field = DeleteChar(field, 1);
+  return StrToNum(field);
+}
+
+// The day number as an integer: written right-aligned in a field of width
+// 10 and read back, leading blanks skipped.
+std::int32_t DayNumberOf(const ShortString& date) {
+  double value = DayNumber(Field(date, 1, 2), Field(date, 4, 2), Field(date, 7, 4));
+  ShortString digits = NumToStr(static_cast<std::int32_t>(value));
+  ShortString text;
+  for (int pad = digits.Length(); pad < 10; ++pad) text += ' ';
+  return StrToNum(text + digits);
+}
+
+}  // namespace
+
+ShortString TodayDate() {
+  DateReading today = ReadDate();
+  return TwoDigits(today.month) + "-" + TwoDigits(today.day) + "-" + NumToStr(today.year);
+}
+
+ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t day) {
+  return TwoDigits(month) + "-" + TwoDigits(day) + "-" + NumToStr(year);
+}
+
+void DaysBetween(const ShortString& first, const ShortString& second) {
+  std::int32_t firstNumber = DayNumberOf(Copy(first, 1, 80));
+  std::int32_t secondNumber = DayNumberOf(Copy(second, 1, 80));
+  FileAge = static_cast<std::int32_t>(static_cast<std::uint32_t>(firstNumber) -
+                                      static_cast<std::uint32_t>(secondNumber));
+}
+
+double DayNumber(double month, double day, double year) {
+  double a = Trunc((month - 14) / 12);
+  double s = (day - 32075) + Trunc(((year + 4800) + a) * 1461 / 4);
+  s = Trunc(((month - 2) - a * 12) * 367 / 12) + s;
+  s = s - Trunc(Trunc(((year + 4900) + a) / 100) * 3 / 4);
+  return s;
+}

@@ -1,0 +1,29 @@
+// Calendar: date strings of today and of a file, day numbers, and the age in
+// days.
+//
+// A date string is "mm-dd-yyyy": month and day as two digits with a leading
+// "0" below 10, the year in full, separated by "-". Readers take the fields
+// by position (1-2, 4-5, 7-10) and never look at the separators. Both
+// sources of a date carry the full year, so ages are right across century
+// boundaries.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/short_string.h"
+
+// The difference left by the last DaysBetween: with today's date string first
+// and a file's second, the file's age in days (negative for a later date).
+extern std::int32_t FileAge;
+
+// Today's date string, from the platform's date on every call.
+ShortString TodayDate();
+// The date string of a file's unpacked date stamp.
+ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t day);
+// FileAge := day number of first - day number of second. Each argument is
+// cut to 80 characters; a field that does not convert counts as 0.
+void DaysBetween(const ShortString& first, const ShortString& second);
+// The Fliegel-Van Flandern day number (the Julian Day Number for a full
+// year), evaluated in floating point with truncation toward zero; always
+// whole.
+double DayNumber(double month, double day, double year);

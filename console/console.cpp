@@ -1,0 +1,126 @@
+#include "console/console.h"
+
+#include "platform/platform.h"
+
+namespace {
+
+void ActOnColourCode(std::int32_t code) {
+  if (code >= 1 && code <= 15) {
+    SetForeground(static_cast<std::uint8_t>(code));
+  } else if (code >= 16 && code <= 23) {
+    SetBackground(static_cast<std::uint8_t>(code - 16));
+  }
+}
+
+int DigitValue(char c, bool hexadecimal) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (!hexadecimal) return -1;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+}  // namespace
+
+void PipeWrite(const ShortString& text) {
+  int position = 1;
+  while (position <= text.Length()) {
+    if (text.At(position) == '|') {
+      // A "|" as the last character has no pair and acts on nothing; with one
+      // character left, that character alone is the pair.
+      if (position + 1 <= text.Length()) ActOnColourCode(StrToNum(Copy(text, position + 1, 2)));
+      position += 3;
+    } else {
+      ConsoleWrite(text.At(position));
+      ++position;
+    }
+  }
+}
+
+void PipeWriteLn(const ShortString& text) { PipeWrite(text + '\r' + '\n'); }
+
+void WriteName(const ShortString& text) {
+  for (int position = 1; position <= text.Length(); ++position) {
+    auto c = static_cast<unsigned char>(text.At(position));
+    ConsoleWrite(c < 32 || c == 127 ? '?' : static_cast<char>(c));
+  }
+}
+
+void DrawRule(char c, std::uint8_t lastColumn, std::uint8_t colour) {
+  SetForeground(colour);
+  int column = CursorColumn();
+  // The counter is not read back from the console: the line end follows the
+  // character written while it stands at 80, wherever the console's own
+  // wrapping has put the cursor.
+  for (; column <= lastColumn; ++column) {
+    ConsoleWrite(c);
+    if (column == 80) ConsoleNewLine();
+  }
+}
+
+ShortString LowerStr(const ShortString& text) {
+  ShortString result = text;
+  for (int i = 0; i < result.Length(); ++i) {
+    char c = result.chars[i];
+    if (c >= 'A' && c <= 'Z') result.chars[i] = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
+ShortString NumToStr(std::int32_t value) {
+  char digits[12];
+  int count = 0;
+  // Work on the magnitude as unsigned so that the most negative value has one.
+  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  ShortString result;
+  if (value < 0) result += '-';
+  while (count > 0) result += digits[--count];
+  return result;
+}
+
+std::int32_t StrToNum(const ShortString& text) {
+  int position = 1;
+  const int length = text.Length();
+  while (position <= length && text.At(position) == ' ') ++position;
+  if (position > length) return 0;
+
+  bool negative = false;
+  if (text.At(position) == '+' || text.At(position) == '-') {
+    negative = text.At(position) == '-';
+    ++position;
+    if (position > length) return 0;
+  }
+  bool hexadecimal = false;
+  if (text.At(position) == '$') {
+    hexadecimal = true;
+    ++position;
+    if (position > length) return 0;
+  }
+
+  std::uint64_t value = 0;
+  int significantDigits = 0;
+  for (; position <= length; ++position) {
+    int digit = DigitValue(text.At(position), hexadecimal);
+    if (digit < 0) return 0;
+    if (hexadecimal) {
+      if (value != 0 || digit != 0) ++significantDigits;
+      if (significantDigits > 8) return 0;
+      value = value * 16 + static_cast<std::uint64_t>(digit);
+    } else {
+      value = value * 10 + static_cast<std::uint64_t>(digit);
+      // One past the largest magnitude is allowed only for the negative end.
+      if (value > 2147483648ull) return 0;
+    }
+  }
+  if (!hexadecimal && !negative && value > 2147483647ull) return 0;
+
+  // Hexadecimal digits are a 32-bit two's-complement pattern; negation wraps
+  // the same way.
+  auto pattern = static_cast<std::uint32_t>(value);
+  if (negative) pattern = 0u - pattern;
+  return static_cast<std::int32_t>(pattern);
+}

@@ -1,0 +1,74 @@
+#include "driver/driver.h"
+
+#include "console/console.h"
+#include "stopwatch/stopwatch.h"
+
+std::int16_t DaysOld = 0;
+bool PromptMode = false;
+bool VerboseMode = false;
+ShortString StartDir;
+
+void WriteUsage() {
+  PipeWriteLn("|07usage:  |15agecut [options] days old to delete");
+  ConsoleNewLine();
+  PipeWriteLn("|15options:");
+  PipeWriteLn("  |07/D:xxx  Files older than xx days old will be deleted.");
+  PipeWriteLn("  |07/V      Verbose mode. Output what is going on.");
+  PipeWriteLn("  |07/P      Prompt for confirmation on delete of each file.");
+  PipeWriteLn("  |07/?      This help screen.");
+}
+
+void OptionLoop() {
+  const int count = ArgCount();
+  // The body runs at least once: with no parameters, parameter 1 is empty
+  // and asks for the usage text.
+  int index = 1;
+  do {
+    ShortString parameter = LowerStr(ArgText(index));
+    if (parameter.Empty() || parameter == "/?") {
+      WriteUsage();
+      ExitProgram(0);
+    } else if (parameter == "/p") {
+      PromptMode = true;
+    } else if (parameter == "/v") {
+      VerboseMode = true;
+    } else if (parameter.At(1) == '/' && parameter.At(2) == 'd') {
+      // The third character is not looked at; the value is at most three
+      // characters from the fourth on, so it lies within -99..999.
+      DaysOld = static_cast<std::int16_t>(StrToNum(Copy(parameter, 4, 3)));
+    } else if (parameter.At(1) == '/') {
+      // The parameter is the user's text, not ours: shown as it is.
+      PipeWrite("|15Warning: |07");
+      WriteName(parameter);
+      PipeWriteLn(" is not a valid parameter!");
+      ExitProgram(0);
+    }
+    ++index;
+  } while (index <= count);
+}
+
+void RunProgram() {
+  StartTimer();
+  CaptureStartDir();
+  PromptMode = false;
+  VerboseMode = false;
+
+  ConsoleNewLine();
+  PipeWrite("|15agecut v0.2 :: delete files older than xxx - ");
+  PipeWriteLn(PlatformTag());
+  PipeWriteLn("|07By the agecut developers. Deletes by last-write date; /? for help.");
+  DrawRule('-', 80, 8);
+
+  OptionLoop();
+  if (DaysOld == 0) {
+    PipeWriteLn("|07You must specify /D:xx");
+    ExitProgram(0);
+  }
+
+  Sweep();
+  StopTimer();
+  DispTime();
+  PipeWriteLn("|07done!");
+  PipeWriteLn(ElapsedTimeLine());
+  ExitProgram(0);
+}

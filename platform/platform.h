@@ -1,0 +1,143 @@
+// The platform operations: the only way agecut reaches its console, keyboard,
+// clock, file system, parameters and exit code.
+//
+// The portable subsystems (driver, console, calendar, stopwatch, files) call
+// nothing else. Which deliverable is built is decided by the implementation
+// linked against this header: host_dos.cpp gives agecut-dos, host_os2.cpp
+// agecut-os2 (both over host_common.cpp), tests/fake_platform.cpp the unit
+// tests. The process entry belongs to the implementation too: it prepares
+// the parameters and the console and then calls RunProgram().
+//
+// Results are as the portable code relies on them; statuses are 0 for
+// success or an error number in the DOS numbering (2 file not found,
+// 3 path not found, 5 access denied, 18 no more files, 32 sharing violation).
+#pragma once
+
+#include <cstdint>
+
+#include "platform/short_string.h"
+
+// Defined by the driver: the main routine of a run. Ends through ExitProgram.
+[[noreturn]] void RunProgram();
+
+// ---- Deliverable constants ------------------------------------------------
+
+// The platform tag of the banner, with its colour code ("|15[DOS 16bit]").
+ShortString PlatformTag();
+// The attribute mask the sweep searches with (3Fh for DOS, 37h for OS/2).
+std::uint8_t SearchMask();
+
+// ---- Console --------------------------------------------------------------
+
+// Draws one character at the cursor in the current text attribute. 13 moves
+// to column 1, 10 one line down in the same column, 8 one column left (never
+// past column 1), 7 rings the bell; anything else is drawn and the cursor
+// advances, wrapping after the last column. Visible before the call returns,
+// or at the latest at the next line end, key read or exit. A write the
+// console cannot complete ends the run at once (host: exit code 74).
+void ConsoleWrite(char c);
+// ConsoleWrite of 13, then 10.
+void ConsoleNewLine();
+// attribute := (attribute AND 70h) OR n for n up to 15, else
+// OR ((n AND 0Fh) OR 80h).
+void SetForeground(std::uint8_t colour);
+// attribute := (attribute AND 8Fh) OR ((n AND 7) x 16).
+void SetBackground(std::uint8_t colour);
+// The cursor's column, 1 for the leftmost.
+std::uint8_t CursorColumn();
+
+// ---- Keyboard -------------------------------------------------------------
+
+// One character, waited for, not echoed. An extended key (function or
+// cursor key) gives 0, and the next call its scan code at once.
+char WaitKey();
+// a to z become A to Z; everything else is returned unchanged.
+char UpperChar(char c);
+
+// ---- Clock ----------------------------------------------------------------
+
+struct DateReading {
+  std::uint16_t year;   // in full, as 2000
+  std::uint8_t month;   // 1-12
+  std::uint8_t day;     // 1-31
+  std::uint8_t weekday; // 0-6 from Sunday
+};
+struct ClockReading {
+  std::uint8_t hour, minute, second, hundredths;
+};
+// Today's local date.
+DateReading ReadDate();
+// The local time of day, hundredths truncated.
+ClockReading ReadClock();
+
+// ---- Directory search -----------------------------------------------------
+
+// Entry attribute bits.
+inline constexpr std::uint8_t kAttrReadOnly = 0x01;
+inline constexpr std::uint8_t kAttrHidden = 0x02;
+inline constexpr std::uint8_t kAttrSystem = 0x04;
+inline constexpr std::uint8_t kAttrVolume = 0x08;
+inline constexpr std::uint8_t kAttrDirectory = 0x10;
+inline constexpr std::uint8_t kAttrArchive = 0x20;
+
+inline constexpr int kNoMoreFiles = 18;
+
+// One directory entry as the search delivers it. The portable code reads
+// name and attribute only; handle belongs to the implementation.
+struct SearchRecord {
+  ShortString name;
+  std::uint8_t attribute = 0;
+  std::int32_t handle = -1;
+};
+
+// Starts a search of the directory named by pattern (a directory with its
+// trailing backslash, then "*.*"). An entry is delivered when each of its
+// hidden, system and directory bits is also in mask. Gives 0 with the first
+// entry in record, or an error number (18 when there is none) and leaves the
+// record's name and attribute as they were.
+int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record);
+// The next entry of the same search; the status as for SearchFirst.
+int SearchNext(SearchRecord& record);
+// Releases what the search holds, if anything.
+void SearchEnd(SearchRecord& record);
+
+// ---- Files ----------------------------------------------------------------
+
+using FileHandle = std::int32_t;
+
+// Opens an existing file of the current directory for reading and writing;
+// writes nothing. Fails for a missing name, a directory, a volume label, a
+// read-only file, and a file another process holds under a conflicting
+// sharing mode. Gives 0 and sets handle, or an error number.
+int OpenExisting(const ShortString& name, FileHandle& handle);
+// The last-write date stamp of an open file: gives 0 and sets stamp, or an
+// error number and stamp 0.
+int ReadStamp(FileHandle handle, std::uint32_t& stamp);
+// Closes an open file. A failing close ends the run at once.
+void CloseFile(FileHandle handle);
+
+struct UnpackedStamp {
+  std::uint16_t year;  // 1980 + bits 31-25
+  std::uint8_t month, day, hour, minute, second;
+};
+// Date stamp (FAT packed form) to its fields; seconds are always even.
+UnpackedStamp UnpackStamp(std::uint32_t stamp);
+
+// Deletes one file of the current directory by name. Gives 0, or 2 (missing),
+// 5 (access denied: read-only, a directory, refused), 32 (held by another
+// process).
+int RemoveFile(const ShortString& name);
+
+// The current directory of a drive (0 current, 1 = A, ...): letter, colon,
+// backslash and the path from the root without a trailing backslash; for a
+// root the first three alone.
+ShortString DriveDirectory(std::uint8_t drive);
+
+// ---- Process --------------------------------------------------------------
+
+// The number of parameters, and parameter i counted from 1 (empty beyond the
+// count).
+int ArgCount();
+ShortString ArgText(int index);
+// Ends the process with code 0-255.
+[[noreturn]] void ExitProgram(std::uint8_t code);
