@@ -3,6 +3,10 @@
 // defines these, besides PlatformTag, SearchMask, ArgCount and ArgText.
 #pragma once
 
+// Prepares the host for a run: standard descriptors, console, signals,
+// parameters. The process entry (host_main.cpp) calls it, then RunProgram.
+void HostStart(int argc, char** argv);
+
 // Takes the process's parameters; called once, before the run starts.
 void HostTakeParameters(int argc, char** argv);
 

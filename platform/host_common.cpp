@@ -834,7 +834,7 @@ void ExitProgram(std::uint8_t code) {
 
 // ---- Process entry --------------------------------------------------------------
 
-int main(int argc, char** argv) {
+void HostStart(int argc, char** argv) {
   // Descriptors 0-2 closed by the caller are taken by /dev/null at once, so
   // nothing the run opens later can land on them. A closed standard output
   // stays a failed console.
@@ -865,5 +865,4 @@ int main(int argc, char** argv) {
   tzset();
   InstallSignals();
   HostTakeParameters(argc, argv);
-  RunProgram();
 }

@@ -1,0 +1,97 @@
+// Date strings, day numbers and ages, on the fake platform's date.
+#include <chrono>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "calendar/calendar.h"
+#include "tests/fake_platform.h"
+
+namespace {
+
+std::string Bytes(const ShortString& text) { return std::string(text.chars, static_cast<size_t>(text.Length())); }
+
+std::int32_t Age(const char* today, const char* file) {
+  DaysBetween(today, file);
+  return FileAge;
+}
+
+TEST(Calendar, TodayDateHasTheFullYear) {
+  struct Case {
+    DateReading date;
+    const char* text;
+  } cases[] = {
+      {{2025, 6, 5, 4}, "06-05-2025"},  {{2000, 3, 15, 3}, "03-15-2000"}, {{2009, 12, 31, 4}, "12-31-2009"},
+      {{1999, 12, 31, 5}, "12-31-1999"}, {{2100, 1, 1, 5}, "01-01-2100"},  {{2026, 10, 10, 6}, "10-10-2026"},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::Fake().date = c.date;
+    EXPECT_EQ(Bytes(TodayDate()), c.text);
+  }
+}
+
+TEST(Calendar, FileDateStringHasTheFullYear) {
+  EXPECT_EQ(Bytes(FileDateString(1999, 7, 4)), "07-04-1999");
+  EXPECT_EQ(Bytes(FileDateString(2003, 11, 20)), "11-20-2003");
+  EXPECT_EQ(Bytes(FileDateString(1980, 1, 1)), "01-01-1980");
+  EXPECT_EQ(Bytes(FileDateString(2100, 1, 1)), "01-01-2100");
+  EXPECT_EQ(Bytes(FileDateString(2107, 12, 31)), "12-31-2107");
+  // A stamp's bit fields allow month 0 and 15; nothing checks them.
+  EXPECT_EQ(Bytes(FileDateString(1980, 0, 0)), "00-00-1980");
+  EXPECT_EQ(Bytes(FileDateString(1980, 15, 31)), "15-31-1980");
+}
+
+TEST(Calendar, DayNumberIsTheJulianDayNumber) {
+  EXPECT_EQ(DayNumber(1, 1, 2000), 2451545);
+  EXPECT_EQ(DayNumber(10, 15, 1582), 2299161);  // first day of the Gregorian calendar
+  EXPECT_EQ(DayNumber(1, 1, 1980), 2444240);
+  EXPECT_EQ(DayNumber(12, 31, 2107), 2490990);
+}
+
+TEST(Calendar, DaysBetweenAcrossCenturies) {
+  struct Case {
+    const char* first;
+    const char* second;
+    std::int32_t days;
+  } cases[] = {
+      {"01-10-2025", "05-05-1995", 10843},  {"01-01-2000", "12-31-1999", 1},   {"03-01-2000", "02-28-2000", 2},
+      {"03-01-2100", "02-28-2100", 1},      {"12-31-1999", "01-01-1980", 7304}, {"01-01-2025", "01-01-2026", -365},
+      {"06-15-2025", "06-01-2025", 14},     {"03-01-2024", "02-28-2024", 2},   {"12-22-2026", "12-22-2026", 0},
+      {"01-01-2100", "12-31-2099", 1},      {"03-01-1900", "02-28-1900", 1},   {"12-31-2107", "01-01-1980", 46750},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Age(c.first, c.second), c.days) << c.first << " - " << c.second;
+}
+
+TEST(Calendar, FieldsAreTakenByPosition) {
+  // Separators are never looked at; "08" reads as 8 and "10" loses nothing.
+  EXPECT_EQ(Age("08/10/2025", "08-09-2025"), 1);
+  EXPECT_EQ(Age("10-10-2025", "10x09x2025"), 1);
+  // A field that does not convert counts as 0 and still yields a number:
+  // day 0 of a month is the last day of the month before.
+  EXPECT_EQ(Age("03-01-2025", "03-xx-2025"), 1);
+  // Arguments are cut to 80 characters; what follows the year is ignored
+  // only as far as the year field reaches (positions 7 to 10).
+  EXPECT_EQ(Age("01-02-2025 and more", "01-01-2025"), 1);
+}
+
+// Every day from 1980 to 2107 against the standard library's calendar:
+// the date strings and day numbers give the true number of days.
+TEST(Calendar, AgreesWithAnIndependentCalendarEveryDay) {
+  using namespace std::chrono;
+  const sys_days epoch = year{1980} / January / 1;
+  const sys_days last = year{2107} / December / 31;
+  const ShortString first = FileDateString(1980, 1, 1);
+  int checked = 0;
+  for (sys_days day = epoch; day <= last; day += days{1}) {
+    year_month_day date{day};
+    ShortString text = FileDateString(static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                                      static_cast<int>(unsigned(date.day())));
+    DaysBetween(text, first);
+    ASSERT_EQ(FileAge, (day - epoch).count()) << Bytes(text);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 46751);
+}
+
+}  // namespace

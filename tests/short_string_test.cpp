@@ -1,0 +1,45 @@
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "platform/short_string.h"
+
+namespace {
+
+std::string Bytes(const ShortString& text) { return std::string(text.chars, static_cast<size_t>(text.Length())); }
+
+TEST(ShortString, KeepsTheFirst255Characters) {
+  std::string long_text(300, 'a');
+  long_text[254] = 'z';
+  ShortString text(long_text.c_str());
+  EXPECT_EQ(text.Length(), 255);
+  EXPECT_EQ(text.At(255), 'z');
+  EXPECT_EQ(text.At(256), '\0');
+
+  ShortString left(std::string(200, 'l').c_str());
+  ShortString right(std::string(100, 'r').c_str());
+  ShortString joined = left + right;
+  EXPECT_EQ(Bytes(joined), std::string(200, 'l') + std::string(55, 'r'));
+  EXPECT_EQ(Bytes(joined + 'x'), Bytes(joined));
+}
+
+TEST(ShortString, CopyAndDeleteCountFromOne) {
+  ShortString text("abcdef");
+  EXPECT_EQ(Bytes(Copy(text, 2, 3)), "bcd");
+  EXPECT_EQ(Bytes(Copy(text, 5, 10)), "ef");
+  EXPECT_EQ(Bytes(Copy(text, 7, 1)), "");
+  EXPECT_EQ(Bytes(Copy(text, 0, 2)), "ab");
+  EXPECT_EQ(Bytes(DeleteChar(text, 1)), "bcdef");
+  EXPECT_EQ(Bytes(DeleteChar(text, 6)), "abcde");
+  EXPECT_EQ(Bytes(DeleteChar(text, 9)), "abcdef");
+}
+
+TEST(ShortString, HoldsAnyByte) {
+  const char bytes[] = {'a', '\0', 'b'};
+  ShortString text = ShortString::FromBytes(bytes, 3);
+  EXPECT_EQ(text.Length(), 3);
+  EXPECT_EQ(text.At(2), '\0');
+  EXPECT_FALSE(text == ShortString("a"));
+}
+
+}  // namespace
