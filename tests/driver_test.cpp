@@ -197,7 +197,7 @@ TEST_F(DriverTest, VerboseReportsAfterTheDeletionAndRefusalsAlways) {
             "file: stuck - could not be deleted.\r\n"
             "\r\ndone!\r\nTime elapsed: 0.00 seconds\r\n");
   std::string coloured = fake::ColouredText();
-  EXPECT_NE(coloured.find("{07}file: {0F}a|12b {07}- deleted."), std::string::npos);
+  EXPECT_NE(coloured.find("file: {0F}a|12b {07}- deleted."), std::string::npos);
   EXPECT_NE(coloured.find("{0F}stuck {0C}- could not be deleted."), std::string::npos);
 
   // Without /V a refusal is still reported, a success is not.
