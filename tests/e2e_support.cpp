@@ -1,0 +1,292 @@
+#include "tests/e2e_support.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ftw.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace e2e {
+
+void UseTestTimeZone() {
+  setenv("TZ", kTimeZone, 1);
+  tzset();
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+namespace {
+
+std::string BaseDirectory() {
+  // Beside the build, on the file system the programs are used on.
+  const char* base = std::getenv("AGECUT_TEST_TMP");
+  return base != nullptr && base[0] != '\0' ? base : "/tmp";
+}
+
+int RemoveOne(const char* path, const struct stat*, int, struct FTW*) {
+  // chattr +i leftovers and read-only directories are the tests' own business.
+  chmod(path, 0700);
+  return remove(path);
+}
+
+double Now() {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+void PrepareChild(const Options& options) {
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+  setenv("TZ", kTimeZone, 1);
+  unsetenv("NO_COLOR");
+  for (const std::string& setting : options.environment) {
+    std::string copy = setting;
+    size_t equals = copy.find('=');
+    if (equals == std::string::npos) {
+      unsetenv(copy.c_str());
+    } else {
+      setenv(copy.substr(0, equals).c_str(), copy.substr(equals + 1).c_str(), 1);
+    }
+  }
+  std::signal(SIGPIPE, SIG_DFL);
+  std::signal(SIGINT, SIG_DFL);
+}
+
+[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
+
+// Waits for the child until the deadline; kills it when that passes.
+void Reap(pid_t child, double deadline, Result& result) {
+  int status = 0;
+  for (;;) {
+    pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (Now() > deadline) {
+      result.timedOut = true;
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    usleep(2000);
+  }
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+}
+
+// Reads fd into output until its end or the deadline.
+void Drain(int fd, double deadline, std::string& output) {
+  char buffer[65536];
+  for (;;) {
+    double left = deadline - Now();
+    if (left <= 0) return;
+    struct pollfd item = {fd, POLLIN, 0};
+    int ready = poll(&item, 1, static_cast<int>(left * 1000) + 1);
+    if (ready <= 0) continue;
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    output.append(buffer, static_cast<size_t>(got));
+  }
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string pattern = BaseDirectory() + "/agecut-test-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) std::abort();
+  path_ = buffer.data();
+}
+
+TempDir::~TempDir() { nftw(path_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS); }
+
+time_t LocalTime(int daysAgo, int hour, int minute) {
+  time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  local.tm_mday -= daysAgo;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = 0;
+  local.tm_isdst = -1;
+  return mktime(&local);
+}
+
+time_t LocalDate(int year, int month, int day, int hour, int minute) {
+  struct tm local {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_isdst = -1;
+  return mktime(&local);
+}
+
+void SetTime(const std::string& path, time_t when) {
+  struct timespec times[2] = {{when, 0}, {when, 0}};
+  if (utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) std::abort();
+}
+
+void MakeFile(const std::string& path, time_t when, const std::string& content) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) std::abort();
+  if (write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) std::abort();
+  close(fd);
+  SetTime(path, when);
+}
+
+bool Exists(const std::string& path) {
+  struct stat status {};
+  return lstat(path.c_str(), &status) == 0;
+}
+
+std::vector<std::string> Names(const std::string& directory) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(directory.c_str());
+  if (dir == nullptr) return names;
+  while (struct dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Result Run(const std::string& program, const std::vector<std::string>& args, const Options& options) {
+  Result result;
+  int out[2], in[2];
+  if (pipe(out) != 0 || pipe(in) != 0) std::abort();
+  double deadline = Now() + options.deadlineSeconds;
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    if (options.inputFromNull) {
+      int null = open("/dev/null", O_RDONLY);
+      dup2(null, STDIN_FILENO);
+    } else {
+      dup2(in[0], STDIN_FILENO);
+    }
+    close(out[0]);
+    close(out[1]);
+    close(in[0]);
+    close(in[1]);
+    PrepareChild(options);
+    Exec(program, args);
+  }
+  close(out[1]);
+  close(in[0]);
+  if (!options.input.empty()) {
+    ssize_t ignored = write(in[1], options.input.data(), options.input.size());
+    (void)ignored;
+  }
+  close(in[1]);
+  Drain(out[0], deadline, result.output);
+  close(out[0]);
+  Reap(child, deadline, result);
+  return result;
+}
+
+TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                             const Options& options, const std::vector<Step>& steps, int columns) {
+  TerminalResult result;
+  struct winsize size {};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = 24;
+  int master = -1;
+  double deadline = Now() + options.deadlineSeconds;
+  pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child < 0) std::abort();
+  if (child == 0) {
+    PrepareChild(options);
+    Exec(program, args);
+  }
+  char buffer[65536];
+  size_t matchedUpTo = 0;
+  auto readSome = [&](int timeoutMs) {
+    struct pollfd item = {master, POLLIN, 0};
+    if (poll(&item, 1, timeoutMs) <= 0) return true;
+    ssize_t got = read(master, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) return true;
+    if (got <= 0) return false;  // EIO: the other side is closed
+    result.output.append(buffer, static_cast<size_t>(got));
+    return true;
+  };
+  bool open = true;
+  for (const Step& step : steps) {
+    for (;;) {
+      size_t found = result.output.find(step.expect, matchedUpTo);
+      if (found != std::string::npos) {
+        matchedUpTo = found + step.expect.size();
+        break;
+      }
+      if (!open || Now() > deadline) break;
+      open = readSome(20);
+    }
+    if (!step.send.empty()) {
+      ssize_t ignored = write(master, step.send.data(), step.send.size());
+      (void)ignored;
+    }
+  }
+  while (open && Now() < deadline) {
+    open = readSome(20);
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) == child) {
+      while (readSome(50)) {
+      }
+      if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+      child = -1;
+      break;
+    }
+  }
+  if (child > 0) Reap(child, deadline, result);
+  struct termios settings {};
+  if (tcgetattr(master, &settings) == 0) {
+    result.terminalRestored = (settings.c_lflag & ECHO) && (settings.c_lflag & ICANON);
+  }
+  close(master);
+  return result;
+}
+
+std::string Plain(const std::string& terminalOutput) {
+  std::string plain;
+  for (size_t i = 0; i < terminalOutput.size(); ++i) {
+    char c = terminalOutput[i];
+    if (c == '\x1b' && i + 1 < terminalOutput.size() && terminalOutput[i + 1] == '[') {
+      i += 2;
+      while (i < terminalOutput.size() && !(terminalOutput[i] >= 0x40 && terminalOutput[i] <= 0x7E)) ++i;
+      continue;
+    }
+    if (c != '\r') plain += c;
+  }
+  return plain;
+}
+
+int Count(const std::string& haystack, const std::string& needle) {
+  int count = 0;
+  for (size_t at = haystack.find(needle); at != std::string::npos; at = haystack.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace e2e

@@ -1,0 +1,88 @@
+// Support for the end-to-end tests of the built programs: temporary
+// directories of files with chosen last-write times, runs with captured
+// output, and runs on a pseudo-terminal driven by a script of keys.
+//
+// Every run has a deadline: a program that hangs is killed and the result
+// says so, so no test can hang.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The local time zone of every run: Central European, with daylight saving.
+inline constexpr const char* kTimeZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+// Sets kTimeZone for the test process too, so that local times agree.
+void UseTestTimeZone();
+
+// A fresh empty directory, removed with its contents on destruction.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Local time: today's date moved by -daysAgo days, at hour:minute.
+time_t LocalTime(int daysAgo, int hour = 12, int minute = 0);
+// Local time of a calendar date.
+time_t LocalDate(int year, int month, int day, int hour = 12, int minute = 0);
+
+// Creates a regular file (or, for the variants, sets the time of what is
+// there) with last-write time when; symbolic links get their own time.
+void MakeFile(const std::string& path, time_t when, const std::string& content = "x");
+void SetTime(const std::string& path, time_t when);
+bool Exists(const std::string& path);  // without following a link
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> Names(const std::string& directory);
+
+struct Result {
+  std::string output;  // standard output (on a terminal: everything it showed)
+  int exitCode = -1;   // when it exited
+  int signal = 0;      // when a signal ended it
+  bool timedOut = false;
+};
+
+struct Options {
+  std::string directory;       // the working directory of the run
+  std::string input;           // standard input (a pipe) unless inputFromNull
+  bool inputFromNull = false;  // standard input from /dev/null
+  std::vector<std::string> environment;  // extra NAME=VALUE settings
+  double deadlineSeconds = 60;
+};
+
+// Runs program with args off a terminal.
+Result Run(const std::string& program, const std::vector<std::string>& args, const Options& options);
+
+// A step of a terminal session: wait until the screen output so far
+// contains expect (from the point the last step matched), then send keys.
+struct Step {
+  std::string expect;
+  std::string send;
+};
+
+// Runs program on a pseudo-terminal of the given width; the terminal's
+// own settings after the run are reported in terminalRestored (echo and
+// canonical mode back on).
+struct TerminalResult : Result {
+  bool terminalRestored = false;
+};
+TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
+                             const Options& options, const std::vector<Step>& steps, int columns = 80);
+
+// The text without ANSI sequences and carriage returns.
+std::string Plain(const std::string& terminalOutput);
+
+// Occurrences of needle in haystack.
+int Count(const std::string& haystack, const std::string& needle);
+
+}  // namespace e2e
