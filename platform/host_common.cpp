@@ -403,14 +403,19 @@ char TerminalEscape() {
 }
 
 char TerminalKey() {
-  if (tcgetattr(STDIN_FILENO, &SavedTermios) != 0) return 'N';
+  if (tcgetattr(STDIN_FILENO, &SavedTermios) != 0) {
+    Flush();
+    return 'N';
+  }
   struct termios raw = SavedTermios;
   raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   RawActive = 1;
-  // TCSANOW keeps what was typed ahead.
+  // TCSANOW keeps what was typed ahead. The prompt appears only now that
+  // the terminal no longer echoes, so a quick answer is not shown twice.
   tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  Flush();
   unsigned char byte = 0;
   char key = 'N';  // a terminal that hung up answers no
   if (ReadByte(byte)) key = byte == 27 ? TerminalEscape() : static_cast<char>(byte);
@@ -707,8 +712,8 @@ std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(Column < 255 ? Co
 char WaitKey() {
   CheckBreak();
   ReleasePending();
-  Flush();
   if (KeyQueueLength > 0) {
+    Flush();
     char key = KeyQueue[0];
     KeyQueue[0] = KeyQueue[1];
     --KeyQueueLength;
@@ -718,6 +723,7 @@ char WaitKey() {
   if (isatty(STDIN_FILENO)) {
     key = TerminalKey();
   } else {
+    Flush();
     unsigned char byte = 0;
     if (ReadByte(byte)) key = static_cast<char>(byte);
   }
