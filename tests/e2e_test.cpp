@@ -1,5 +1,7 @@
 // End-to-end tests of the built agecut-dos and agecut-os2 on real
 // directories, off a terminal and on a pseudo-terminal.
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,8 @@ struct Program {
   const char* path;
   const char* tag;
 };
+
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 
 const Program kPrograms[] = {
     {"dos", AGECUT_DOS, "[DOS 16bit]"},
@@ -379,6 +383,50 @@ TEST_P(EndToEnd, CtrlCAtThePromptDeletesNothingMore) {
   }
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(Count(result.output, "(Y/n)? "), 1);
+}
+
+}  // namespace
+
+namespace {
+
+const char* FakeTimeLibrary() {
+  for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                           "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                           "/usr/lib/faketime/libfaketime.so.1"}) {
+    if (access(path, R_OK) == 0) return path;
+  }
+  return nullptr;
+}
+
+// A cleanup job started a second before midnight: the clock runs fast, the
+// sweep passes midnight, and the run still closes normally.
+TEST_P(EndToEnd, SweepAcrossMidnightClosesNormally) {
+  const char* library = FakeTimeLibrary();
+  if (library == nullptr) GTEST_SKIP() << "libfaketime is not installed";
+  const int kFiles = 3000;
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / ("old" + std::to_string(i)), LocalTime(100), "");
+  MakeFile(dir / "young", LocalTime(0));
+  time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  char start[64];
+  std::strftime(start, sizeof start, "@%Y-%m-%d 23:59:59 x200", &local);
+  e2e::Options options;
+  options.directory = dir.path();
+  options.environment = {std::string("LD_PRELOAD=") + library, std::string("FAKETIME=") + start,
+                         "ASAN_OPTIONS=verify_asan_link_order=0"};
+  e2e::Result result = e2e::Run(GetParam().path, {"/D:30"}, options);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"young"});
+  std::string rest = AfterBanner(result);
+  EXPECT_EQ(rest.substr(0, 7), "\ndone!\n") << rest;
+  EXPECT_EQ(rest.find("Error"), std::string::npos);
+  // The elapsed time is read off the fast clock: at least the second to
+  // midnight, and not a day's worth.
+  double seconds = 0;
+  ASSERT_EQ(std::sscanf(rest.c_str(), "\ndone!\nTime elapsed: %lf seconds", &seconds), 1) << rest;
+  EXPECT_GE(seconds, 1.0);
+  EXPECT_LT(seconds, 3600.0);
 }
 
 }  // namespace
