@@ -450,12 +450,36 @@ void ToCString(const ShortString& text, char (&buffer)[256]) {
   buffer[text.Length()] = '\0';
 }
 
+// What the host has looked at is trusted for a short while: up to
+// kTrustNs, and never across a key read (a prompt can last any time).
+// Past that, it looks again before it deletes.
+constexpr long kTrustNs = 10'000'000;
+unsigned KeyEpoch = 0;  // counts key reads
+struct Moment {
+  struct timespec at;
+  unsigned keyEpoch;
+};
+
+Moment Now() {
+  Moment now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now.at);
+  now.keyEpoch = KeyEpoch;
+  return now;
+}
+
+bool Fresh(const Moment& then) {
+  Moment now = Now();
+  long age = (now.at.tv_sec - then.at.tv_sec) * 1'000'000'000L + (now.at.tv_nsec - then.at.tv_nsec);
+  return then.keyEpoch == now.keyEpoch && age <= kTrustNs;
+}
+
 // The entry the search delivered last, with its lstat, so that opening it
 // costs no second look at the disk.
 struct Entry {
   ShortString name;
   struct stat status;
   bool valid;
+  Moment judged;  // when it was found fit to open
 };
 Entry Listed{};
 // The entry opened last: RemoveFile deletes it only while it is still the
@@ -464,11 +488,10 @@ Entry Opened{};
 bool OpenedHandleLive = false;
 
 // -- Locks held by other processes, from the kernel's list of every lock.
-// The list is read at the first question and again when it is older than
-// kLockListMaxAgeNs, so a lock taken during a prompt is seen before the
-// deletion; a lock taken in the last moment before an unlink is not (the
-// same holds of every check of this kind).
-constexpr long kLockListMaxAgeNs = 10'000'000;
+// The list is read at the first question and again when it is no longer
+// fresh, so a lock taken during a prompt is seen before the deletion; a lock
+// taken in the last few milliseconds before an unlink is not (the same holds
+// of every check of this kind, and of a file opened after the check).
 struct LockKey {
   unsigned major, minor;
   unsigned long long inode;
@@ -478,7 +501,7 @@ LockKey Locks[kLockCapacity];
 int LockCount = 0;
 bool LocksOverflowed = false;  // more than fit: look each question up afresh
 bool LocksRead = false;
-struct timespec LocksReadAt;
+Moment LocksReadAt;
 
 // Calls visit for each exclusive lock held (not awaited) in /proc/locks.
 template <typename Visit>
@@ -531,14 +554,11 @@ void ReadLockList() {
     }
   });
   LocksRead = true;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &LocksReadAt);
+  LocksReadAt = Now();
 }
 
 bool HeldByOther(const struct stat& status) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  long age = (now.tv_sec - LocksReadAt.tv_sec) * 1'000'000'000L + (now.tv_nsec - LocksReadAt.tv_nsec);
-  if (!LocksRead || age > kLockListMaxAgeNs) ReadLockList();
+  if (!LocksRead || !Fresh(LocksReadAt)) ReadLockList();
   LockKey key{major(status.st_dev), minor(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
   if (LocksOverflowed) {
     bool held = false;
@@ -552,14 +572,15 @@ bool HeldByOther(const struct stat& status) {
 }
 
 // -- Access by mode bits, as an open for reading and writing would judge it.
+uid_t User = 0;
+gid_t Group = 0;
 gid_t Groups[256];
 int GroupCount = -1;  // -1: too many to hold, ask the kernel per file
 
 bool MayReadAndWrite(const struct stat& status, const char* name) {
-  uid_t user = geteuid();
-  if (user == 0) return true;
-  if (status.st_uid == user) return (status.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
-  bool inGroup = status.st_gid == getegid();
+  if (User == 0) return true;
+  if (status.st_uid == User) return (status.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
+  bool inGroup = status.st_gid == Group;
   if (GroupCount < 0) return faccessat(AT_FDCWD, name, R_OK | W_OK, AT_EACCESS) == 0;
   for (int i = 0; i < GroupCount && !inGroup; ++i) inGroup = Groups[i] == status.st_gid;
   if (inGroup) return (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
@@ -710,6 +731,7 @@ void SetBackground(std::uint8_t colour) { Attribute = WithBackground(Attribute, 
 std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(Column < 255 ? Column : 255); }
 
 char WaitKey() {
+  ++KeyEpoch;
   CheckBreak();
   ReleasePending();
   if (KeyQueueLength > 0) {
@@ -787,6 +809,7 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   if (!MayReadAndWrite(status, path)) return 5;
   if (HeldByOther(status)) return 32;
   Opened.valid = true;
+  Opened.judged = Now();
   OpenedHandleLive = true;
   handle = 1;
   return 0;
@@ -813,13 +836,19 @@ int RemoveFile(const ShortString& name) {
   if (!IsBareName(name)) return name.Empty() ? 2 : 5;
   char path[256];
   ToCString(name, path);
-  struct stat status {};
-  if (fstatat(AT_FDCWD, path, &status, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
-  if (S_ISDIR(status.st_mode)) return 5;
-  if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return 5;
   // The file that was judged must still be the one under this name: not
   // replaced by another file, a directory or a link since, nor written to.
-  if (Opened.valid && Opened.name == name && !SameFile(Opened.status, status)) return 5;
+  // Judged a moment ago (the silent sweep), the first look still holds.
+  bool judged = Opened.valid && Opened.name == name;
+  struct stat status {};
+  if (judged && Fresh(Opened.judged)) {
+    status = Opened.status;
+  } else {
+    if (fstatat(AT_FDCWD, path, &status, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
+    if (judged && !SameFile(Opened.status, status)) return 5;
+  }
+  if (S_ISDIR(status.st_mode)) return 5;
+  if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return 5;
   if (S_ISREG(status.st_mode) && HeldByOther(status)) return 32;
   if (unlinkat(AT_FDCWD, path, 0) != 0) return DosError(errno);
   return 0;
@@ -865,6 +894,8 @@ void HostStart(int argc, char** argv) {
   StdoutIsStream = !StdoutClosed && fstat(STDOUT_FILENO, &output) == 0 &&
                    (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
 
+  User = geteuid();
+  Group = getegid();
   int groups = getgroups(static_cast<int>(sizeof Groups / sizeof Groups[0]), Groups);
   GroupCount = groups >= 0 ? groups : -1;
 

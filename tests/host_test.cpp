@@ -31,7 +31,12 @@ std::string Bytes(const ShortString& text) { return std::string(text.chars, stat
 // Each test works in a fresh directory that is the current one, as a run's.
 class HostTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { e2e::UseTestTimeZone(); }
+  static void SetUpTestSuite() {
+    e2e::UseTestTimeZone();
+    static char program[] = "host_tests";
+    static char* argv[] = {program, nullptr};
+    HostStart(1, argv);
+  }
   void SetUp() override {
     getcwd(previous, sizeof previous);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
@@ -276,6 +281,9 @@ TEST_F(HostTest, EntryReplacedAfterItWasJudgedIsNotRemoved) {
     } else {
       MakeFile(name, LocalTime(0), "new content");
     }
+    // What was looked at is trusted for 10 ms (a silent sweep deletes at
+    // once); past that, or after a prompt, the entry is looked at again.
+    usleep(20000);
     EXPECT_NE(RemoveFile(name), 0) << name;
     EXPECT_TRUE(Exists(dir / name)) << name;
   }

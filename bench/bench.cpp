@@ -1,0 +1,179 @@
+// The benchmark: agecut-os2 against GNU find doing the same work.
+//
+//   agecut_bench AGECUT WORKDIR [--pairs N] SIZE...
+//
+// For each size it builds a fixture of SIZE empty files, half of them 100
+// days old and half new, interleaved, in WORKDIR (so on that file system),
+// and times, in turn and each on a fresh fixture:
+//   A  agecut-os2 /D:30               B  find . -maxdepth 1 -type f -mtime +30 -delete
+//   A' agecut-os2 /D:30 /V > file     B' find ... -print -delete > file
+// Pairs run interleaved (A B A' B', repeated), so drift in the machine
+// spreads over both. Time is wall clock from fork to exit; memory is the
+// peak resident set that the kernel accounts to the child (wait4). After
+// every run it checks that exactly the young half is left.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Sample {
+  double seconds;
+  long peakKiB;
+};
+
+std::string Name(long i) {
+  char name[32];
+  std::snprintf(name, sizeof name, "f%08ld", i);
+  return name;
+}
+
+void Die(const std::string& what) {
+  std::fprintf(stderr, "agecut_bench: %s: %s\n", what.c_str(), std::strerror(errno));
+  std::exit(2);
+}
+
+int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+void RemoveTree(const std::string& path) { nftw(path.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS); }
+
+// Even numbers are old, odd ones young.
+void MakeFixture(const std::string& dir, long size) {
+  RemoveTree(dir);
+  if (mkdir(dir.c_str(), 0755) != 0) Die("mkdir " + dir);
+  int dirfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  struct timespec old[2] = {{time(nullptr) - 100L * 86400, 0}, {time(nullptr) - 100L * 86400, 0}};
+  for (long i = 0; i < size; ++i) {
+    std::string name = Name(i);
+    int fd = openat(dirfd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) Die("create " + name);
+    if (i % 2 == 0 && futimens(fd, old) != 0) Die("futimens");
+    close(fd);
+  }
+  close(dirfd);
+  sync();
+}
+
+// Exactly the odd-numbered files are left.
+bool YoungHalfLeft(const std::string& dir, long size) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return false;
+  long count = 0;
+  bool right = true;
+  while (struct dirent* entry = readdir(d)) {
+    if (entry->d_name[0] == '.') continue;
+    long index = std::strtol(entry->d_name + 1, nullptr, 10);
+    right = right && index % 2 == 1;
+    ++count;
+  }
+  closedir(d);
+  return right && count == size / 2;
+}
+
+Sample Time(const std::vector<std::string>& argv, const std::string& dir, const std::string& output) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int out = open(output.empty() ? "/dev/null" : output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, STDOUT_FILENO);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
+  auto stop = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "agecut_bench: %s failed\n", argv[0].c_str());
+    std::exit(2);
+  }
+  return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss};
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: agecut_bench AGECUT WORKDIR [--pairs N] SIZE...\n");
+    return 2;
+  }
+  std::string agecut = argv[1];
+  std::string work = argv[2];
+  int pairs = 3;
+  std::vector<long> sizes;
+  for (int i = 3; i < argc; ++i) {
+    if (std::string(argv[i]) == "--pairs" && i + 1 < argc) {
+      pairs = std::atoi(argv[++i]);
+    } else {
+      sizes.push_back(std::atol(argv[i]));
+    }
+  }
+  mkdir(work.c_str(), 0755);
+  std::string fixture = work + "/fixture";
+  std::string listing = work + "/listing.txt";
+
+  struct Variant {
+    const char* label;
+    std::vector<std::string> argv;
+    bool toFile;
+  };
+  const std::vector<Variant> variants = {
+      {"agecut /D:30", {agecut, "/D:30"}, false},
+      {"find -delete", {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-delete"}, false},
+      {"agecut /D:30 /V >file", {agecut, "/D:30", "/V"}, true},
+      {"find -print -delete >file", {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-print", "-delete"},
+       true},
+  };
+
+  std::printf("| files | run | median s | ratio to find | peak RSS KiB |\n|---|---|---|---|---|\n");
+  bool allRight = true;
+  for (long size : sizes) {
+    std::vector<std::vector<double>> seconds(variants.size());
+    std::vector<long> peak(variants.size(), 0);
+    for (int pair = 0; pair < pairs; ++pair) {
+      for (size_t v = 0; v < variants.size(); ++v) {
+        MakeFixture(fixture, size);
+        Sample sample = Time(variants[v].argv, fixture, variants[v].toFile ? listing : "");
+        seconds[v].push_back(sample.seconds);
+        peak[v] = std::max(peak[v], sample.peakKiB);
+        if (!YoungHalfLeft(fixture, size)) {
+          std::fprintf(stderr, "agecut_bench: %s did not leave exactly the young half of %ld\n", variants[v].label,
+                       size);
+          allRight = false;
+        }
+      }
+    }
+    for (size_t v = 0; v < variants.size(); ++v) {
+      double median = Median(seconds[v]);
+      double reference = Median(seconds[v % 2 == 0 ? v + 1 : v]);
+      std::printf("| %ld | %s | %.3f | %.2f | %ld |\n", size, variants[v].label, median, median / reference, peak[v]);
+    }
+    std::fflush(stdout);
+  }
+  RemoveTree(fixture);
+  unlink(listing.c_str());
+  return allRight ? 0 : 1;
+}
