@@ -3,8 +3,6 @@
 #include <csetjmp>
 #include <cstdio>
 
-#include <gtest/gtest.h>
-
 #include "calendar/calendar.h"
 #include "driver/driver.h"
 #include "platform/attribute.h"
@@ -17,6 +15,7 @@ State TheState;
 std::jmp_buf ExitJump;
 bool Running = false;
 size_t SearchPosition = 0;
+const Entry* OpenEntry = nullptr;
 
 }  // namespace
 
@@ -25,6 +24,7 @@ State& Fake() { return TheState; }
 void Reset() {
   TheState = State{};
   SearchPosition = 0;
+  fake::OpenEntry = nullptr;
   DaysOld = 0;
   PromptMode = false;
   VerboseMode = false;
@@ -99,7 +99,7 @@ std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(TheState.column);
 
 char WaitKey() {
   if (TheState.keys.empty()) {
-    ADD_FAILURE() << "WaitKey with no key left in the script";
+    fake::Misuse("WaitKey with no key left in the script");
     return 'N';
   }
   char key = TheState.keys.front();
@@ -134,8 +134,6 @@ const fake::Entry* Find(const ShortString& name) {
 
 std::string AsString(const ShortString& text) { return std::string(text.chars, static_cast<size_t>(text.Length())); }
 
-const fake::Entry* OpenEntry = nullptr;
-
 }  // namespace
 
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
@@ -155,22 +153,22 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   const fake::Entry* entry = Find(name);
   if (entry == nullptr) return 2;
   if (entry->openStatus != 0) return entry->openStatus;
-  OpenEntry = entry;
+  fake::OpenEntry = entry;
   handle = 7;
   return 0;
 }
 
 int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
   stamp = 0;
-  if (handle != 7 || OpenEntry == nullptr) return 6;
-  if (OpenEntry->stampStatus != 0) return OpenEntry->stampStatus;
-  stamp = OpenEntry->stamp;
+  if (handle != 7 || fake::OpenEntry == nullptr) return 6;
+  if (fake::OpenEntry->stampStatus != 0) return fake::OpenEntry->stampStatus;
+  stamp = fake::OpenEntry->stamp;
   return 0;
 }
 
 void CloseFile(FileHandle) {
   TheState.events.push_back("close");
-  OpenEntry = nullptr;
+  fake::OpenEntry = nullptr;
 }
 
 int RemoveFile(const ShortString& name) {
@@ -194,7 +192,7 @@ std::uint8_t SearchMask() { return TheState.searchMask; }
 void ExitProgram(std::uint8_t code) {
   TheState.exitCode = code;
   if (!fake::Running) {
-    ADD_FAILURE() << "ExitProgram outside RunToExit";
+    fake::Misuse("ExitProgram outside RunToExit");
     std::abort();
   }
   std::longjmp(fake::ExitJump, 1);

@@ -65,6 +65,11 @@ std::string Text();
 // shown as {XX} in hex before the character that first has it.
 std::string ColouredText();
 
+// Called when the program uses the fake in a way no script provides for
+// (a key beyond the script, an exit outside RunToExit). Defined by the
+// harness: the unit tests fail the test, the fuzzers stop.
+void Misuse(const char* what);
+
 // A date stamp for a date and time.
 std::uint32_t Stamp(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
 
