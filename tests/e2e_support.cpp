@@ -47,6 +47,7 @@ double Now() {
 
 void PrepareChild(const Options& options) {
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+  if (options.removeDirectoryFirst && rmdir(options.directory.c_str()) != 0) _exit(126);
   setenv("TZ", kTimeZone, 1);
   unsetenv("NO_COLOR");
   for (const std::string& setting : options.environment) {
@@ -176,31 +177,54 @@ Result Run(const std::string& program, const std::vector<std::string>& args, con
   int out[2], in[2];
   if (pipe(out) != 0 || pipe(in) != 0) std::abort();
   double deadline = Now() + options.deadlineSeconds;
+  if (options.output == Output::BrokenPipe) {
+    close(out[0]);
+    out[0] = -1;
+  }
   pid_t child = fork();
   if (child == 0) {
-    dup2(out[1], STDOUT_FILENO);
+    switch (options.output) {
+      case Output::Pipe:
+      case Output::BrokenPipe: dup2(out[1], STDOUT_FILENO); break;
+      case Output::Closed: close(STDOUT_FILENO); break;
+      case Output::Full: dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO); break;
+    }
     if (options.inputFromNull) {
       int null = open("/dev/null", O_RDONLY);
       dup2(null, STDIN_FILENO);
     } else {
       dup2(in[0], STDIN_FILENO);
     }
-    close(out[0]);
-    close(out[1]);
-    close(in[0]);
-    close(in[1]);
+    for (int fd = 3; fd < 64; ++fd) close(fd);
+    if (options.closeInput) close(STDIN_FILENO);
+    if (options.closeErrors) close(STDERR_FILENO);
     PrepareChild(options);
     Exec(program, args);
   }
   close(out[1]);
   close(in[0]);
-  if (!options.input.empty()) {
-    ssize_t ignored = write(in[1], options.input.data(), options.input.size());
-    (void)ignored;
+  auto sendInput = [&] {
+    if (!options.input.empty()) {
+      ssize_t ignored = write(in[1], options.input.data(), options.input.size());
+      (void)ignored;
+    }
+    close(in[1]);
+  };
+  if (out[0] >= 0 && !options.closeOutputAfter.empty()) {
+    // Read until the text has come, then walk away from the output.
+    char c;
+    while (result.output.find(options.closeOutputAfter) == std::string::npos && Now() < deadline &&
+           read(out[0], &c, 1) == 1) {
+      result.output += c;
+    }
+    close(out[0]);
+    out[0] = -1;
   }
-  close(in[1]);
-  Drain(out[0], deadline, result.output);
-  close(out[0]);
+  sendInput();
+  if (out[0] >= 0) {
+    Drain(out[0], deadline, result.output);
+    close(out[0]);
+  }
   Reap(child, deadline, result);
   return result;
 }
@@ -233,7 +257,7 @@ TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::
   bool open = true;
   for (const Step& step : steps) {
     for (;;) {
-      size_t found = result.output.find(step.expect, matchedUpTo);
+      size_t found = Plain(result.output).find(step.expect, matchedUpTo);
       if (found != std::string::npos) {
         matchedUpTo = found + step.expect.size();
         break;
@@ -241,10 +265,12 @@ TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::
       if (!open || Now() > deadline) break;
       open = readSome(20);
     }
+    if (step.before) step.before();
     if (!step.send.empty()) {
       ssize_t ignored = write(master, step.send.data(), step.send.size());
       (void)ignored;
     }
+    if (step.signal != 0) kill(child, step.signal);
   }
   while (open && Now() < deadline) {
     open = readSome(20);

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -52,10 +54,24 @@ struct Result {
   bool timedOut = false;
 };
 
+enum class Output {
+  Pipe,        // captured
+  Closed,      // descriptor 1 closed
+  Full,        // /dev/full: every write fails with ENOSPC
+  BrokenPipe,  // a pipe whose reader is gone before the start
+};
+
 struct Options {
   std::string directory;       // the working directory of the run
   std::string input;           // standard input (a pipe) unless inputFromNull
   bool inputFromNull = false;  // standard input from /dev/null
+  bool closeInput = false;     // descriptor 0 closed
+  bool closeErrors = false;    // descriptor 2 closed
+  Output output = Output::Pipe;
+  // When set, the reader of the output goes away once this text has come;
+  // only then is the input written.
+  std::string closeOutputAfter;
+  bool removeDirectoryFirst = false;  // the working directory is deleted before the program starts
   std::vector<std::string> environment;  // extra NAME=VALUE settings
   double deadlineSeconds = 60;
 };
@@ -63,11 +79,15 @@ struct Options {
 // Runs program with args off a terminal.
 Result Run(const std::string& program, const std::vector<std::string>& args, const Options& options);
 
-// A step of a terminal session: wait until the screen output so far
-// contains expect (from the point the last step matched), then send keys.
+// A step of a terminal session: wait until the output so far, without its
+// colour sequences and carriage returns, contains expect (from the point
+// the last step matched), then send keys.
 struct Step {
+  Step(std::string expected, std::string keys = "") : expect(std::move(expected)), send(std::move(keys)) {}
   std::string expect;
   std::string send;
+  int signal = 0;                // sent to the program after the keys, when not 0
+  std::function<void()> before;  // run once expect has come, before the keys
 };
 
 // Runs program on a pseudo-terminal of the given width; the terminal's

@@ -289,6 +289,24 @@ TEST_F(HostTest, EntryReplacedAfterItWasJudgedIsNotRemoved) {
   }
 }
 
+TEST_F(HostTest, EntriesThatVanishAfterTheListingAreSkipped) {
+  for (int i = 0; i < 50; ++i) MakeFile("f" + std::to_string(i), LocalTime(3));
+  SearchRecord record;
+  ASSERT_EQ(SearchFirst("C:\\*.*", 0x3F, record), 0);
+  // The directory block is read; now every file goes before it is looked at.
+  for (int i = 0; i < 50; ++i) unlink(("f" + std::to_string(i)).c_str());
+  std::set<std::string> seen;
+  for (int status = 0; status == 0; status = SearchNext(record)) seen.insert(Bytes(record.name));
+  SearchEnd(record);
+  // At most the entry delivered first (already looked at) is left over.
+  seen.erase(".");
+  seen.erase("..");
+  EXPECT_LE(seen.size(), 1u);
+  if (!seen.empty()) {
+    EXPECT_EQ(Open(seen.begin()->c_str()), 2);
+  }
+}
+
 TEST(HostParameters, DeliverableSplitsItsOwnWay) {
   char program[] = "agecut";
   char first[] = "/D:5\t/p";

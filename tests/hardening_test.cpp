@@ -1,0 +1,302 @@
+// Hostile directories, dead consoles and signals, on both built programs:
+// nothing outside what the user asked for is deleted, and nothing crashes,
+// hangs or takes over the terminal.
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "tests/e2e_support.h"
+
+namespace {
+
+using e2e::Count;
+using e2e::Exists;
+using e2e::LocalTime;
+using e2e::MakeFile;
+using e2e::Names;
+using e2e::Plain;
+using e2e::TempDir;
+
+struct Program {
+  const char* name;
+  const char* path;
+};
+void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
+const Program kPrograms[] = {{"dos", AGECUT_DOS}, {"os2", AGECUT_OS2}};
+
+class Hardening : public ::testing::TestWithParam<Program> {
+ protected:
+  static void SetUpTestSuite() { e2e::UseTestTimeZone(); }
+  bool IsDos() const { return std::string(GetParam().name) == "dos"; }
+  e2e::Options In(const TempDir& where) const {
+    e2e::Options options;
+    options.directory = where.path();
+    options.deadlineSeconds = 60;
+    return options;
+  }
+  e2e::Result Run(const std::vector<std::string>& args, const e2e::Options& options) const {
+    return e2e::Run(GetParam().path, args, options);
+  }
+  TempDir dir;
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, Hardening, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& which) { return std::string(which.param.name); });
+
+// Output off a terminal: no control byte but the line end, no DEL, no C1.
+void ExpectNoControls(const std::string& output) {
+  for (size_t i = 0; i < output.size(); ++i) {
+    auto c = static_cast<unsigned char>(output[i]);
+    ASSERT_FALSE((c < 32 && c != '\n') || c == 127) << "control byte " << int(c) << " at " << i;
+    ASSERT_FALSE(c == 0xC2 && i + 1 < output.size() && static_cast<unsigned char>(output[i + 1]) >= 0x80 &&
+                 static_cast<unsigned char>(output[i + 1]) <= 0x9F)
+        << "C1 control at " << i;
+  }
+}
+
+// Output on a terminal: besides CR and LF only the program's own colour and
+// cursor sequences (ESC [ digits and ; then m or C).
+void ExpectOnlyOwnSequences(const std::string& output) {
+  for (size_t i = 0; i < output.size(); ++i) {
+    auto c = static_cast<unsigned char>(output[i]);
+    if (c == 27) {
+      size_t j = i + 1;
+      ASSERT_TRUE(j < output.size() && output[j] == '[') << "foreign escape at " << i;
+      for (++j; j < output.size() && (std::isdigit(static_cast<unsigned char>(output[j])) || output[j] == ';'); ++j) {
+      }
+      ASSERT_TRUE(j < output.size() && (output[j] == 'm' || output[j] == 'C')) << "foreign sequence at " << i;
+      i = j;
+      continue;
+    }
+    ASSERT_FALSE((c < 32 && c != '\n' && c != '\r') || c == 127) << "control byte " << int(c) << " at " << i;
+    ASSERT_FALSE(c == 0xC2 && i + 1 < output.size() && static_cast<unsigned char>(output[i + 1]) <= 0x9F &&
+                 static_cast<unsigned char>(output[i + 1]) >= 0x80)
+        << "C1 control at " << i;
+  }
+}
+
+struct HostileName {
+  std::string name;
+  std::string shown;
+};
+
+std::vector<HostileName> HostileNames() {
+  return {
+      {"new\nline", "new?line"},
+      {"tab\there", "tab?here"},
+      {"bell\a\b\r", "bell???"},
+      {"bad\xff\xfe utf8", "bad\xff\xfe utf8"},
+      {"c1\xc2\x85next", "c1?next"},
+      {"lone\x9b" "31m", "lone?31m"},
+      {"osc\x1b]0;owned\x07", "osc?]0;owned?"},
+      {"csi\x1b[2J\x1b[31m", "csi?[2J?[31m"},
+      {std::string(255, 'n'), std::string(255, 'n')},
+      {"back\\slash\\", "back\\slash\\"},
+      {"*.*", "*.*"},
+      {"-rf", "-rf"},
+      {"--help", "--help"},
+      {"D:30", "D:30"},
+      {"CON", "CON"},
+      {"NUL", "NUL"},
+      {"LPT1", "LPT1"},
+      {"aux.txt", "aux.txt"},
+      {"trailing.", "trailing."},
+      {"pipe|07code", "pipe|07code"},
+      {"caf\xc3\xa9 \xe2\x82\xacuro", "caf\xc3\xa9 \xe2\x82\xacuro"},
+  };
+}
+
+TEST_P(Hardening, HostileNamesAreDeletedAndShownAsTheyAre) {
+  std::vector<HostileName> names = HostileNames();
+  for (const HostileName& hostile : names) MakeFile(dir / hostile.name, LocalTime(100));
+  e2e::Result result = Run({"/D:30", "/V"}, In(dir));
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(Names(dir.path()).empty());
+  ExpectNoControls(result.output);
+  for (const HostileName& hostile : names) {
+    EXPECT_EQ(Count(result.output, "\nfile: " + hostile.shown + " - deleted.\n"), 1) << hostile.shown;
+  }
+}
+
+TEST_P(Hardening, HostileNamesOnATerminal) {
+  std::vector<HostileName> names = HostileNames();
+  for (const HostileName& hostile : names) MakeFile(dir / hostile.name, LocalTime(100));
+  e2e::TerminalResult result = e2e::RunOnTerminal(GetParam().path, {"/D:30", "/V"}, In(dir), {}, 300);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_TRUE(Names(dir.path()).empty());
+  ExpectOnlyOwnSequences(result.output);
+  std::string plain = Plain(result.output);
+  for (const HostileName& hostile : names) {
+    if (hostile.shown.size() > 200) continue;  // wrapped at the terminal's edge
+    EXPECT_EQ(Count(plain, "file: " + hostile.shown + " - deleted.\n"), 1) << hostile.shown;
+  }
+}
+
+TEST_P(Hardening, EntriesThatMustSurvive) {
+  MakeFile(dir / "oldtarget", LocalTime(100));
+  symlink("oldtarget", (dir / "link-to-old").c_str());
+  mkdir((dir / "olddir").c_str(), 0755);
+  symlink("olddir", (dir / "link-to-dir").c_str());
+  symlink("nowhere", (dir / "dangling").c_str());
+  mkfifo((dir / "fifo").c_str(), 0666);
+  MakeFile(dir / "readonly", LocalTime(100));
+  chmod((dir / "readonly").c_str(), 0444);
+  link((dir / "readonly").c_str(), (dir / "hardlink-to-readonly").c_str());
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  std::string socketPath = dir / "socket";
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+  for (const char* name : {"link-to-old", "link-to-dir", "dangling", "fifo", "olddir", "socket"}) {
+    e2e::SetTime(dir / name, LocalTime(100));
+  }
+  e2e::Result result = Run({"/D:30", "/V"}, In(dir));
+  close(sock);
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"dangling", "fifo", "hardlink-to-readonly", "link-to-dir",
+                                                          "link-to-old", "olddir", "readonly", "socket"}));
+  EXPECT_EQ(Count(result.output, " - deleted."), 1);  // oldtarget
+  EXPECT_EQ(Count(result.output, "could not"), 0);
+}
+
+// At the prompt the entry is swapped for something else; the yes that
+// follows must not remove what is there now.
+TEST_P(Hardening, EntryReplacedDuringThePromptIsNotRemoved) {
+  for (const char* replacement : {"link", "directory", "file"}) {
+    TempDir here;
+    MakeFile(here / "victim", LocalTime(100));
+    MakeFile(here / "precious", LocalTime(0));
+    std::string victim = here / "victim";
+    std::string kind = replacement;
+    e2e::Step ask{"Delete victim (Y/n)? ", "y"};
+    ask.before = [&] {
+      unlink(victim.c_str());
+      if (kind == "link") symlink("precious", victim.c_str());
+      if (kind == "directory") mkdir(victim.c_str(), 0755);
+      if (kind == "file") MakeFile(victim, LocalTime(100), "another file under the same name");
+    };
+    e2e::TerminalResult result = e2e::RunOnTerminal(GetParam().path, {"/D:30", "/P", "/V"}, In(here), {ask});
+    EXPECT_EQ(result.exitCode, 0) << kind << Plain(result.output);
+    EXPECT_TRUE(Exists(victim)) << kind;
+    EXPECT_TRUE(Exists(here / "precious")) << kind;
+    EXPECT_NE(Plain(result.output).find("file: victim - could not be deleted."), std::string::npos) << kind;
+  }
+}
+
+TEST_P(Hardening, DeadConsoleEndsTheRunBeforeAnyDeletion) {
+  struct Case {
+    const char* label;
+    e2e::Output output;
+  } cases[] = {{"closed", e2e::Output::Closed}, {"full", e2e::Output::Full}, {"broken pipe", e2e::Output::BrokenPipe}};
+  for (const Case& c : cases) {
+    for (bool verbose : {false, true}) {
+      TempDir here;
+      MakeFile(here / "old", LocalTime(100));
+      e2e::Options options = In(here);
+      options.output = c.output;
+      std::vector<std::string> args = {"/D:30"};
+      if (verbose) args.push_back("/V");
+      e2e::Result result = Run(args, options);
+      EXPECT_EQ(result.exitCode, 74) << c.label;
+      EXPECT_EQ(result.signal, 0) << c.label;  // no death by SIGPIPE
+      EXPECT_TRUE(Exists(here / "old")) << c.label;
+    }
+  }
+}
+
+TEST_P(Hardening, ReaderGoingAwayStopsTheSweepBeforeTheNextDeletion) {
+  MakeFile(dir / "one", LocalTime(100));
+  MakeFile(dir / "two", LocalTime(100));
+  e2e::Options options = In(dir);
+  options.closeOutputAfter = "(Y/n)? ";
+  options.input = "yy";
+  e2e::Result result = Run({"/D:30", "/P"}, options);
+  EXPECT_EQ(result.exitCode, 74);
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST_P(Hardening, ClosedStandardDescriptorsAreNeverReused) {
+  MakeFile(dir / "young", LocalTime(0), "precious content");
+  MakeFile(dir / "old", LocalTime(100));
+  e2e::Options options = In(dir);
+  options.closeInput = true;
+  options.closeErrors = true;
+  e2e::Result result = Run({"/D:30", "/V"}, options);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.output.find("file: old - deleted.\n"), std::string::npos);
+
+  // With the keyboard closed, a prompt is answered no.
+  MakeFile(dir / "old", LocalTime(100));
+  result = Run({"/D:30", "/P", "/V"}, options);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.output.find("Delete old (Y/n)? N\n"), std::string::npos);
+  EXPECT_TRUE(Exists(dir / "old"));
+
+  int fd = open((dir / "young").c_str(), O_RDONLY);
+  char content[64] = {};
+  ASSERT_GT(read(fd, content, sizeof content - 1), 0);
+  close(fd);
+  EXPECT_STREQ(content, "precious content");
+}
+
+TEST_P(Hardening, RemovedWorkingDirectoryEndsCleanly) {
+  TempDir parent;
+  std::string gone = parent / "gone";
+  mkdir(gone.c_str(), 0755);
+  e2e::Options options;
+  options.directory = gone;
+  options.removeDirectoryFirst = true;
+  e2e::Result result = Run({"/D:1", "/V"}, options);
+  EXPECT_EQ(result.exitCode, 0);
+  std::string rule = std::string(80, '-') + "\n";
+  ASSERT_NE(result.output.find(rule), std::string::npos);
+  std::string rest = result.output.substr(result.output.find(rule) + rule.size());
+  EXPECT_EQ(rest.substr(0, 7), "\ndone!\n") << rest;
+  EXPECT_EQ(Count(rest, "\n"), 3) << rest;
+}
+
+TEST_P(Hardening, CtrlCStopsASilentSweepPromptly) {
+  const int kFiles = 200000;
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / ("f" + std::to_string(i)), LocalTime(100), "");
+  e2e::TerminalResult result =
+      e2e::RunOnTerminal(GetParam().path, {"/D:30"}, In(dir), {{std::string(80, '-'), "\x03"}});
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_TRUE(result.terminalRestored);
+  if (IsDos()) {
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_NE(Plain(result.output).find("^C\n"), std::string::npos);
+    EXPECT_EQ(Plain(result.output).find("done!"), std::string::npos);
+  } else {
+    EXPECT_EQ(result.signal, SIGINT);
+  }
+  size_t left = Names(dir.path()).size();
+  EXPECT_GT(left, 0u) << "the sweep ran to its end";
+}
+
+TEST_P(Hardening, SignalsAtThePromptRestoreTheTerminal) {
+  for (int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+    TempDir here;
+    MakeFile(here / "old", LocalTime(100));
+    e2e::Step wait{"(Y/n)? ", ""};
+    wait.signal = signal;
+    e2e::TerminalResult result = e2e::RunOnTerminal(GetParam().path, {"/D:30", "/P"}, In(here), {wait});
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, signal);
+    EXPECT_TRUE(result.terminalRestored) << signal;
+    EXPECT_TRUE(Exists(here / "old"));
+  }
+}
+
+}  // namespace
