@@ -1,5 +1,7 @@
 #include "calendar/calendar.h"
 
+#include <initializer_list>
+
 #include "console/console.h"
 #include "platform/platform.h"
 
@@ -9,9 +11,17 @@ namespace {
 
 double Trunc(double x) { return static_cast<double>(static_cast<std::int64_t>(x)); }
 
-ShortString TwoDigits(std::int32_t value) {
-  ShortString text = NumToStr(value);
-  return text.Length() < 2 ? ShortString("0") + text : text;
+// "mm-dd-yyyy": month and day with a leading "0" below 10, the year whole.
+ShortString DateString(std::int32_t month, std::int32_t day, std::int32_t year) {
+  ShortString text;
+  for (std::int32_t field : {month, day}) {
+    ShortString digits = NumToStr(field);
+    if (digits.Length() < 2) text += '0';
+    text += digits;
+    text += '-';
+  }
+  text += NumToStr(year);
+  return text;
 }
 
 // A field of a date string: a leading "0" is dropped, the rest converted.
@@ -23,23 +33,45 @@ std::int32_t Field(const ShortString& date, int start, int count) {
 
 // The day number as an integer: written right-aligned in a field of width
 // 10 and read back, leading blanks skipped.
-std::int32_t DayNumberOf(const ShortString& date) {
+std::int32_t ConvertDayNumber(const ShortString& date) {
   double value = DayNumber(Field(date, 1, 2), Field(date, 4, 2), Field(date, 7, 4));
   ShortString digits = NumToStr(static_cast<std::int32_t>(value));
   ShortString text;
   for (int pad = digits.Length(); pad < 10; ++pad) text += ' ';
-  return StrToNum(text + digits);
+  text += digits;
+  return StrToNum(text);
+}
+
+// The sweep asks for today's date and a file's for every entry; the last
+// two date strings and their day numbers are kept, so the same text is not
+// worked out again.
+struct Remembered {
+  ShortString date;
+  std::int32_t number;
+  bool valid;
+};
+Remembered Recent[2];
+int Older = 0;
+
+std::int32_t DayNumberOf(const ShortString& date) {
+  for (const Remembered& entry : Recent) {
+    if (entry.valid && entry.date == date) return entry.number;
+  }
+  Remembered& slot = Recent[Older];
+  Older = 1 - Older;
+  slot = Remembered{date, ConvertDayNumber(date), true};
+  return slot.number;
 }
 
 }  // namespace
 
 ShortString TodayDate() {
   DateReading today = ReadDate();
-  return TwoDigits(today.month) + "-" + TwoDigits(today.day) + "-" + NumToStr(today.year);
+  return DateString(today.month, today.day, today.year);
 }
 
 ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t day) {
-  return TwoDigits(month) + "-" + TwoDigits(day) + "-" + NumToStr(year);
+  return DateString(month, day, year);
 }
 
 void DaysBetween(const ShortString& first, const ShortString& second) {

@@ -76,10 +76,10 @@ ShortString NumToStr(std::int32_t value) {
     digits[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
   } while (magnitude != 0);
-  ShortString result;
-  if (value < 0) result += '-';
-  while (count > 0) result += digits[--count];
-  return result;
+  if (value < 0) digits[count++] = '-';
+  char text[12];
+  for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+  return ShortString::FromBytes(text, count);
 }
 
 std::int32_t StrToNum(const ShortString& text) {

@@ -3,6 +3,8 @@
 // defines these, besides PlatformTag, SearchMask, ArgCount and ArgText.
 #pragma once
 
+#include <ctime>
+
 // Prepares the host for a run: standard descriptors, console, signals,
 // parameters. The process entry (host_main.cpp) calls it, then RunProgram.
 void HostStart(int argc, char** argv);
@@ -19,6 +21,14 @@ extern const bool kBreakIsDeferred;
 // True for agecut-os2: a search holds its directory until SearchEnd.
 // False for agecut-dos: the search lets go of it as soon as it runs out.
 extern const bool kSearchHeldUntilEnd;
+
+// The local date and time of an instant in the time zone in force, as
+// localtime_r gives them (weekday 0 for Sunday), computed cheaply for
+// instants that share an hour.
+struct HostLocalTime {
+  int year, month, day, hour, minute, second, weekday;
+};
+HostLocalTime HostLocalFields(time_t when);
 
 // The exit code of a run whose console output could not be written.
 inline constexpr int kConsoleFailureExit = 74;

@@ -323,45 +323,36 @@ bool ReadSequenceByte(unsigned char& byte) {
   return ReadByte(byte);
 }
 
+// The scan code of a key named by a sequence's final letter (ESC O x, or
+// ESC [ ... x with its modifiers), or 0.
+int ScanCodeOfLetter(unsigned char letter) {
+  switch (letter) {
+    case 'P': return 59;  // F1-F4
+    case 'Q': return 60;
+    case 'R': return 61;
+    case 'S': return 62;
+    case 'A': return 72;  // cursor keys
+    case 'B': return 80;
+    case 'C': return 77;
+    case 'D': return 75;
+    case 'H': return 71;  // Home, End
+    case 'F': return 79;
+    default: return 0;
+  }
+}
+
 // The PC scan code of a terminal's key sequence after ESC, or 0.
 int ScanCodeOf(const unsigned char* sequence, int length) {
-  if (length == 2 && sequence[0] == 'O') {
-    switch (sequence[1]) {
-      case 'P': return 59;
-      case 'Q': return 60;
-      case 'R': return 61;
-      case 'S': return 62;
-      case 'A': return 72;
-      case 'B': return 80;
-      case 'C': return 77;
-      case 'D': return 75;
-      case 'H': return 71;
-      case 'F': return 79;
-      default: return 0;
-    }
-  }
+  if (length == 2 && sequence[0] == 'O') return ScanCodeOfLetter(sequence[1]);
   if (length < 2 || sequence[0] != '[') return 0;
   if (length == 3 && sequence[1] == '[' && sequence[2] >= 'A' && sequence[2] <= 'E') {
     return 59 + (sequence[2] - 'A');  // the Linux console's F1-F5
   }
   unsigned char final = sequence[length - 1];
+  if (final != '~') return ScanCodeOfLetter(final);
   int number = 0;
   for (int i = 1; i < length - 1 && sequence[i] >= '0' && sequence[i] <= '9'; ++i) {
     number = number * 10 + (sequence[i] - '0');
-  }
-  switch (final) {
-    case 'A': return 72;
-    case 'B': return 80;
-    case 'C': return 77;
-    case 'D': return 75;
-    case 'H': return 71;
-    case 'F': return 79;
-    case 'P': return 59;
-    case 'Q': return 60;
-    case 'R': return 61;
-    case 'S': return 62;
-    case '~': break;
-    default: return 0;
   }
   switch (number) {
     case 1: case 7: return 71;
@@ -595,19 +586,72 @@ bool SameFile(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+// Local time of day and date, as localtime_r gives them, but without its
+// cost for every file: the offset from UTC is remembered for one UTC hour at
+// a time, when it is the same at both ends of that hour (so no change to or
+// from summer time falls inside it), and the fields are then worked out by
+// plain arithmetic. The clock and the files keep their own hours (the files
+// four, taken in turn), so neither pushes the other's out.
+struct OffsetCache {
+  static constexpr int kSlots = 4;
+  long long hour[kSlots] = {-1, -1, -1, -1};  // the UTC hours the offsets hold for
+  long offset[kSlots] = {};
+  int next = 0;
+};
+OffsetCache ClockHour;
+OffsetCache FileHour;
+
+HostLocalTime FieldsOf(long long local) {
+  // Days since 1970-01-01 to a civil date (proleptic Gregorian).
+  long long days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  long long seconds = local - days * 86400;
+  long long z = days + 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long dayOfEra = z - era * 146097;
+  long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  long long shifted = (5 * dayOfYear + 2) / 153;
+  HostLocalTime fields{};
+  fields.day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+  fields.month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+  fields.year = static_cast<int>(yearOfEra + era * 400 + (fields.month <= 2 ? 1 : 0));
+  fields.hour = static_cast<int>(seconds / 3600);
+  fields.minute = static_cast<int>(seconds / 60 % 60);
+  fields.second = static_cast<int>(seconds % 60);
+  fields.weekday = static_cast<int>(((days + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+  return fields;
+}
+
+HostLocalTime LocalFields(time_t when, OffsetCache& cache) {
+  long long hour = when >= 0 ? when / 3600 : (when - 3599) / 3600;
+  for (int slot = 0; slot < OffsetCache::kSlots; ++slot) {
+    if (cache.hour[slot] == hour) return FieldsOf(static_cast<long long>(when) + cache.offset[slot]);
+  }
+  struct tm first {}, last {}, local {};
+  time_t start = static_cast<time_t>(hour * 3600), end = start + 3599;
+  if (localtime_r(&when, &local) == nullptr) return HostLocalTime{1970, 1, 1, 0, 0, 0, 4};
+  if (localtime_r(&start, &first) != nullptr && localtime_r(&end, &last) != nullptr &&
+      first.tm_gmtoff == last.tm_gmtoff) {
+    cache.hour[cache.next] = hour;
+    cache.offset[cache.next] = first.tm_gmtoff;
+    cache.next = (cache.next + 1) % OffsetCache::kSlots;
+  }
+  return HostLocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                       local.tm_min,         local.tm_sec,     local.tm_wday};
+}
+
 // FAT packed local time; before 1980 counts as its first moment, after 2107
 // as the last one a stamp can hold.
 std::uint32_t PackStamp(time_t when) {
-  struct tm local {};
-  if (localtime_r(&when, &local) == nullptr) return 0;
-  int year = local.tm_year + 1900;
+  HostLocalTime local = LocalFields(when, FileHour);
+  int year = local.year;
   if (year < 1980) return (1u << 21) | (1u << 16);
   if (year > 2107) {
     return (127u << 25) | (12u << 21) | (31u << 16) | (23u << 11) | (59u << 5) | 29u;
   }
-  return (static_cast<std::uint32_t>(year - 1980) << 25) | (static_cast<std::uint32_t>(local.tm_mon + 1) << 21) |
-         (static_cast<std::uint32_t>(local.tm_mday) << 16) | (static_cast<std::uint32_t>(local.tm_hour) << 11) |
-         (static_cast<std::uint32_t>(local.tm_min) << 5) | static_cast<std::uint32_t>(local.tm_sec / 2);
+  return (static_cast<std::uint32_t>(year - 1980) << 25) | (static_cast<std::uint32_t>(local.month) << 21) |
+         (static_cast<std::uint32_t>(local.day) << 16) | (static_cast<std::uint32_t>(local.hour) << 11) |
+         (static_cast<std::uint32_t>(local.minute) << 5) | static_cast<std::uint32_t>(local.second / 2);
 }
 
 // ---- Directory search -----------------------------------------------------------
@@ -757,20 +801,17 @@ char WaitKey() {
 }
 
 DateReading ReadDate() {
-  time_t now = time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
-  return DateReading{static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint8_t>(local.tm_mon + 1),
-                     static_cast<std::uint8_t>(local.tm_mday), static_cast<std::uint8_t>(local.tm_wday)};
+  HostLocalTime local = LocalFields(time(nullptr), ClockHour);
+  return DateReading{static_cast<std::uint16_t>(local.year), static_cast<std::uint8_t>(local.month),
+                     static_cast<std::uint8_t>(local.day), static_cast<std::uint8_t>(local.weekday)};
 }
 
 ClockReading ReadClock() {
   struct timespec now {};
   clock_gettime(CLOCK_REALTIME, &now);
-  struct tm local {};
-  localtime_r(&now.tv_sec, &local);
-  return ClockReading{static_cast<std::uint8_t>(local.tm_hour), static_cast<std::uint8_t>(local.tm_min),
-                      static_cast<std::uint8_t>(local.tm_sec), static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)};
+  HostLocalTime local = LocalFields(now.tv_sec, ClockHour);
+  return ClockReading{static_cast<std::uint8_t>(local.hour), static_cast<std::uint8_t>(local.minute),
+                      static_cast<std::uint8_t>(local.second), static_cast<std::uint8_t>(now.tv_nsec / 10'000'000)};
 }
 
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
@@ -868,6 +909,11 @@ void ExitProgram(std::uint8_t code) {
   Flush();
   RestoreTerminal();
   std::exit(code);
+}
+
+HostLocalTime HostLocalFields(time_t when) {
+  static OffsetCache cache;
+  return LocalFields(when, cache);
 }
 
 // ---- Process entry --------------------------------------------------------------

@@ -1,26 +1,29 @@
 #include "platform/short_string.h"
 
+#include <cstring>
+
 ShortString::ShortString(const char* text) {
-  while (text != nullptr && text[length] != '\0' && length < kShortStringCapacity) {
-    chars[length] = text[length];
-    ++length;
-  }
+  if (text == nullptr) return;
+  length = static_cast<std::uint8_t>(strnlen(text, kShortStringCapacity));
+  std::memcpy(chars, text, length);
 }
 
 ShortString ShortString::FromBytes(const char* bytes, int count) {
   ShortString result;
   if (count > kShortStringCapacity) count = kShortStringCapacity;
-  for (int i = 0; i < count; ++i) result.chars[i] = bytes[i];
-  result.length = static_cast<std::uint8_t>(count < 0 ? 0 : count);
+  if (count < 0) count = 0;
+  std::memcpy(result.chars, bytes, static_cast<size_t>(count));
+  result.length = static_cast<std::uint8_t>(count);
   return result;
 }
 
 ShortString ShortString::OfChar(char c) { return FromBytes(&c, 1); }
 
 ShortString& ShortString::operator+=(const ShortString& other) {
-  for (int i = 0; i < other.length && length < kShortStringCapacity; ++i) {
-    chars[length++] = other.chars[i];
-  }
+  int room = kShortStringCapacity - length;
+  int count = other.length < room ? other.length : room;
+  std::memcpy(chars + length, other.chars, static_cast<size_t>(count));
+  length = static_cast<std::uint8_t>(length + count);
   return *this;
 }
 
@@ -34,11 +37,7 @@ ShortString operator+(ShortString left, const ShortString& right) { return left 
 ShortString operator+(ShortString left, char right) { return left += right; }
 
 bool operator==(const ShortString& left, const ShortString& right) {
-  if (left.length != right.length) return false;
-  for (int i = 0; i < left.length; ++i) {
-    if (left.chars[i] != right.chars[i]) return false;
-  }
-  return true;
+  return left.length == right.length && std::memcmp(left.chars, right.chars, left.length) == 0;
 }
 
 ShortString Copy(const ShortString& text, int start, int count) {

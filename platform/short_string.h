@@ -16,7 +16,7 @@ inline constexpr int kShortStringCapacity = 255;
 
 struct ShortString {
   std::uint8_t length = 0;
-  char chars[kShortStringCapacity] = {};
+  char chars[kShortStringCapacity];  // only the first length are meaningful
 
   ShortString() = default;
   // From a NUL-terminated text; the first 255 characters are kept.

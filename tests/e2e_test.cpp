@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 
 namespace {
 
@@ -22,18 +23,7 @@ using e2e::Names;
 using e2e::Plain;
 using e2e::TempDir;
 
-struct Program {
-  const char* name;
-  const char* path;
-  const char* tag;
-};
-
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
-
-const Program kPrograms[] = {
-    {"dos", AGECUT_DOS, "[DOS 16bit]"},
-    {"os2", AGECUT_OS2, "[OS/2 32bit]"},
-};
+using e2e::Program;
 
 const std::string kCredits = "By the agecut developers. Deletes by last-write date; /? for help.\n";
 const std::string kUsage =
@@ -74,7 +64,7 @@ class EndToEnd : public ::testing::TestWithParam<Program> {
   TempDir dir;
 };
 
-INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(Programs, EndToEnd, ::testing::ValuesIn(e2e::kPrograms),
                          [](const ::testing::TestParamInfo<Program>& which) { return std::string(which.param.name); });
 
 TEST_P(EndToEnd, NoParametersPrintBannerAndUsage) {
@@ -363,6 +353,26 @@ TEST_P(EndToEnd, PromptOnTerminal) {
   EXPECT_NE(plain.find("Delete f4 (Y/n)? ?\nDelete f4 (Y/n)? ;\nDelete f4 (Y/n)? N\n"), std::string::npos)
       << plain;
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"f3", "f4"}));
+}
+
+// Every character is one answer: an extended key is two (0, then its scan
+// code), and Esc is one.
+TEST_P(EndToEnd, ExtendedKeysAnswerTwice) {
+  MakeFile(dir / "old", LocalTime(100));
+  e2e::Options options;
+  options.directory = dir.path();
+  options.deadlineSeconds = 30;
+  std::vector<e2e::Step> steps = {{"(Y/n)? ", "\x1b[A"},  {"(Y/n)? "}, {"(Y/n)? ", "\x1b[21~"}, {"(Y/n)? "},
+                                  {"(Y/n)? ", "\x1b[1;5D"}, {"(Y/n)? "}, {"(Y/n)? ", "\x1b"},     {"(Y/n)? ", "n"}};
+  e2e::TerminalResult result = e2e::RunOnTerminal(GetParam().path, {"/D:30", "/P"}, options, steps);
+  ASSERT_FALSE(result.timedOut) << Plain(result.output);
+  std::string plain = Plain(result.output);
+  // Up (72 "H"), F10 (68 "D"), Ctrl+Left (75 "K"), a lone Esc, then n.
+  std::string expected;
+  for (const char* echo : {"?", "H", "?", "D", "?", "K", "?", "n"}) expected += std::string("Delete old (Y/n)? ") + echo + "\n";
+  EXPECT_NE(plain.find(expected), std::string::npos) << plain;
+  EXPECT_TRUE(Exists(dir / "old"));
+  EXPECT_TRUE(result.terminalRestored);
 }
 
 TEST_P(EndToEnd, CtrlCAtThePromptDeletesNothingMore) {

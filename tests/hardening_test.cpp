@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "tests/e2e_support.h"
+#include "tests/programs.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ using e2e::Names;
 using e2e::Plain;
 using e2e::TempDir;
 
-struct Program {
-  const char* name;
-  const char* path;
-};
-void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
-const Program kPrograms[] = {{"dos", AGECUT_DOS}, {"os2", AGECUT_OS2}};
+using e2e::Program;
 
 class Hardening : public ::testing::TestWithParam<Program> {
  protected:
@@ -49,7 +45,7 @@ class Hardening : public ::testing::TestWithParam<Program> {
   TempDir dir;
 };
 
-INSTANTIATE_TEST_SUITE_P(Programs, Hardening, ::testing::ValuesIn(kPrograms),
+INSTANTIATE_TEST_SUITE_P(Programs, Hardening, ::testing::ValuesIn(e2e::kPrograms),
                          [](const ::testing::TestParamInfo<Program>& which) { return std::string(which.param.name); });
 
 // Output off a terminal: no control byte but the line end, no DEL, no C1.
