@@ -18,8 +18,9 @@
 // - A file "opened" for reading and writing is judged from one lstat: a
 //   regular file, owner write bit on (read-only otherwise, also for root),
 //   readable and writable by the user's mode bits, and not under another
-//   process's exclusive lock. Nothing is ever opened, so no device driver
-//   runs, no FIFO blocks and no descriptor can land on 0, 1 or 2.
+//   process's exclusive lock. No entry of the directory is ever opened, so
+//   no device driver runs and no FIFO blocks; the only descriptors the run
+//   takes are the directory's and, briefly, the kernel's lock list.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -495,6 +496,7 @@ bool LocksRead = false;
 Moment LocksReadAt;
 
 // Calls visit for each exclusive lock held (not awaited) in /proc/locks.
+// Where /proc is not mounted no lock can be seen, and none is assumed.
 template <typename Visit>
 void ForEachExclusiveLock(Visit visit) {
   int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
