@@ -897,6 +897,7 @@ int RemoveFile(const ShortString& name) {
   if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return 5;
   if (S_ISREG(status.st_mode) && HeldByOther(status)) return 32;
   if (unlinkat(AT_FDCWD, path, 0) != 0) return DosError(errno);
+  if (judged) Opened.valid = false;  // a later file of that name is judged anew
   return 0;
 }
 

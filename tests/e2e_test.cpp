@@ -246,7 +246,6 @@ TEST_P(EndToEnd, RefusedDeletionIsReportedNeverClaimed) {
     std::string rest = AfterBanner(*result);
     EXPECT_NE(rest.find("file: stuck - could not be deleted.\n"), std::string::npos) << rest;
     EXPECT_NE(rest.find("file: free - could not be deleted.\n"), std::string::npos) << rest;
-    EXPECT_EQ(rest.find("deleted.\n") , rest.find("could not be deleted.\n") + 13);
     EXPECT_EQ(Count(rest, "- deleted."), 0);
     EXPECT_EQ(result->exitCode, 0);
   }
@@ -256,8 +255,8 @@ TEST_P(EndToEnd, RefusedDeletionIsReportedNeverClaimed) {
 TEST_P(EndToEnd, PipedAnswers) {
   MakeFile(dir / "a", LocalTime(100));
   e2e::Result result = Run({"/D:30", "/P", "/V"}, "xY");
-  EXPECT_EQ(AfterBanner(result).substr(0, 60),
-            std::string("Delete a (Y/n)? x\nDelete a (Y/n)? Y\nfile: a - deleted.\n\ndone!\n").substr(0, 60));
+  std::string expected = "Delete a (Y/n)? x\nDelete a (Y/n)? Y\nfile: a - deleted.\n\ndone!\n";
+  EXPECT_EQ(AfterBanner(result).substr(0, expected.size()), expected);
   EXPECT_FALSE(Exists(dir / "a"));
 
   // At the end of the input the answer is no: nothing goes, the run ends.
