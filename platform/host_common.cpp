@@ -71,6 +71,17 @@ int PendingLength = 0;
 int PendingNeed = 0;
 std::uint8_t PendingAttribute = 0x07;
 
+// The terminal as a key is awaited: no line editing, no echo, one byte a read.
+void EnterKeyMode() {
+  struct termios raw = SavedTermios;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  RawActive = 1;
+  // TCSANOW keeps what was typed ahead.
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
 void RestoreTerminal() {
   if (RawActive) {
     tcsetattr(STDIN_FILENO, TCSANOW, &SavedTermios);
@@ -86,17 +97,21 @@ void RestoreTerminal() {
   std::exit(kConsoleFailureExit);
 }
 
-void Flush() {
-  if (OutLength == 0) return;
-  if (StdoutClosed) ConsoleFailed();
-  int done = 0;
-  while (done < OutLength) {
+// Writes what is held; false when standard output took not all of it.
+bool WriteHeld() {
+  bool complete = !StdoutClosed;
+  for (int done = 0; complete && done < OutLength;) {
     ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) ConsoleFailed();
-    done += static_cast<int>(written);
+    complete = written > 0;
+    done += complete ? static_cast<int>(written) : 0;
   }
   OutLength = 0;
+  return complete;
+}
+
+void Flush() {
+  if (OutLength > 0 && !WriteHeld()) ConsoleFailed();
 }
 
 void Emit(const char* bytes, int count) {
@@ -221,27 +236,16 @@ void ControlCharacter(unsigned char c) {
 
 // ---- Break key and signals ------------------------------------------------
 
-// Writes what is held, ignoring failure: for last words only.
-void DrainQuietly() {
-  for (int done = 0; done < OutLength && !StdoutClosed;) {
-    ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) break;
-    done += static_cast<int>(written);
-  }
-  OutLength = 0;
-}
-
 // agecut-dos: a remembered Ctrl-C ends the run here, with 255 even if its
 // last word cannot be written.
 void CheckBreak() {
   if (!BreakPending) return;
   RestoreTerminal();
   PendingLength = 0;
-  DrainQuietly();
+  WriteHeld();
   EmitText(IsTerminal ? "^C\r\n" : "^C\n");
   if (UseColour && Shown != 0x07) EmitText("\x1b[0m");
-  DrainQuietly();
+  WriteHeld();
   std::exit(255);
 }
 
@@ -271,13 +275,7 @@ void OnStop(int) {
   struct sigaction action {};
   action.sa_handler = OnStop;
   sigaction(SIGTSTP, &action, nullptr);
-  if (wasRaw) {
-    struct termios raw = SavedTermios;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
+  if (wasRaw) EnterKeyMode();
 }
 
 void InstallSignals() {
@@ -399,14 +397,9 @@ char TerminalKey() {
     Flush();
     return 'N';
   }
-  struct termios raw = SavedTermios;
-  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
-  RawActive = 1;
-  // TCSANOW keeps what was typed ahead. The prompt appears only now that
-  // the terminal no longer echoes, so a quick answer is not shown twice.
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  // The prompt appears only once the terminal no longer echoes, so a quick
+  // answer is not shown twice.
+  EnterKeyMode();
   Flush();
   unsigned char byte = 0;
   char key = 'N';  // a terminal that hung up answers no
