@@ -1,6 +1,6 @@
 // The process entry of both host deliverables.
-#include "platform/host.h"
-#include "platform/platform.h"
+#include "driver/driver.h"
+#include "platform/host/host.h"
 
 int main(int argc, char** argv) {
   HostStart(argc, argv);

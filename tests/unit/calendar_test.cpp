@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar/calendar.h"
-#include "tests/fake_platform.h"
+#include "tests/support/fake_platform.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/e2e_support.h"
-#include "tests/programs.h"
+#include "tests/support/e2e_support.h"
+#include "tests/support/programs.h"
 
 namespace {
 

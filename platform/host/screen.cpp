@@ -39,7 +39,7 @@
 #include <unistd.h>
 
 #include "platform/attribute.h"
-#include "platform/host.h"
+#include "platform/host/host.h"
 #include "platform/platform.h"
 
 namespace {
