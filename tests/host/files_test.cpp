@@ -13,8 +13,6 @@
 namespace e2e {
 namespace {
 
-using texts::Bytes;
-
 TEST_F(HostTest, RemoveFileDeletesOneEntryAndRefusesTheRest) {
   MakeFile("plain", LocalTime(3));
   MakeFile("readonly", LocalTime(3));
