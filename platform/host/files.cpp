@@ -70,15 +70,6 @@ std::uint32_t PackStamp(time_t when) {
 
 }  // namespace
 
-int DosError(int error) {
-  switch (error) {
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case EBUSY: case ETXTBSY: return 32;
-    default: return 5;
-  }
-}
-
 // ---- Operations of platform.h ---------------------------------------------
 
 int OpenExisting(const ShortString& name, FileHandle& handle) {

@@ -12,6 +12,7 @@
 // reads another's variables; they meet only through the functions below.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
 
@@ -145,7 +146,14 @@ void AccessStart();
 // bits (root may always).
 bool MayReadAndWrite(const struct stat& status, const char* name);
 
-// ---- files.cpp ------------------------------------------------------------
+// ---- Errors ---------------------------------------------------------------
 
 // A host error number in the DOS numbering the program knows.
-int DosError(int error);
+inline int DosError(int error) {
+  switch (error) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EBUSY: case ETXTBSY: return 32;
+    default: return 5;
+  }
+}
