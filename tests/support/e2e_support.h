@@ -24,6 +24,8 @@ void UseTestTimeZone();
 class TempDir {
  public:
   TempDir();
+  // Under base instead of the tests' own directory.
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -32,6 +34,22 @@ class TempDir {
 
  private:
   std::string path_;
+};
+
+// Another process that holds exclusive locks on files and keeps them until
+// it is destroyed; the locks are taken when the constructor returns.
+class LockHolder {
+ public:
+  enum class Kind { Flock, Posix, Ofd, Lease };
+  LockHolder(const std::vector<std::string>& paths, Kind kind);
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool holding() const { return holding_; }
+
+ private:
+  int pid_ = -1;
+  bool holding_ = false;
 };
 
 // Local time: today's date moved by -daysAgo days, at hour:minute.
@@ -49,6 +67,7 @@ std::vector<std::string> Names(const std::string& directory);
 
 struct Result {
   std::string output;  // standard output (on a terminal: everything it showed)
+  std::string errors;  // standard error, off a terminal
   int exitCode = -1;   // when it exited
   int signal = 0;      // when a signal ended it
   bool timedOut = false;
@@ -74,6 +93,17 @@ struct Options {
   bool removeDirectoryFirst = false;  // the working directory is deleted before the program starts
   std::vector<std::string> environment;  // extra NAME=VALUE settings
   double deadlineSeconds = 60;
+  // Standard output to this file (created or emptied) instead of a pipe.
+  std::string outputFile;
+  // Standard input from this file instead of a pipe.
+  std::string inputFile;
+  long fileSizeLimit = 0;  // bytes, for RLIMIT_FSIZE, when not 0
+  // The output pipe is non-blocking on the program's side, and its reader
+  // takes a pause of readPauseMs before each read of at most 512 bytes.
+  bool nonBlockingOutput = false;
+  int readPauseMs = 0;
+  // A command the program runs under, such as {"unshare", "--pid", ...}.
+  std::vector<std::string> wrapper;
 };
 
 // Runs program with args off a terminal.
