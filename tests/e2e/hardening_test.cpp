@@ -61,6 +61,10 @@ std::vector<HostileName> HostileNames() {
       {"trailing.", "trailing."},
       {"pipe|07code", "pipe|07code"},
       {"caf\xc3\xa9 \xe2\x82\xacuro", "caf\xc3\xa9 \xe2\x82\xacuro"},
+      {"bidi\xe2\x80\xaetxt.exe", "bidi?txt.exe"},                 // U+202E right-to-left override
+      {"marks\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "marks???"},         // U+200E, U+200F, U+061C
+      {"isolate\xe2\x81\xa6x\xe2\x81\xa9", "isolate?x?"},         // U+2066 ... U+2069
+      {"embed\xe2\x80\xaay\xe2\x80\xac", "embed?y?"},             // U+202A ... U+202C
   };
 }
 

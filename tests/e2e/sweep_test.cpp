@@ -158,16 +158,6 @@ TEST_P(Sweep, PipedAnswers) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"b", "c"}));
 }
 
-
-const char* FakeTimeLibrary() {
-  for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                           "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                           "/usr/lib/faketime/libfaketime.so.1"}) {
-    if (access(path, R_OK) == 0) return path;
-  }
-  return nullptr;
-}
-
 // A cleanup job started a second before midnight: the clock runs fast, the
 // sweep passes midnight, and the run still closes normally.
 TEST_P(Sweep, SweepAcrossMidnightClosesNormally) {

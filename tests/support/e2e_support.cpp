@@ -251,6 +251,7 @@ Result Run(const std::string& program, const std::vector<std::string>& args, con
       dup2(in[0], STDIN_FILENO);
     }
     dup2(err[1], STDERR_FILENO);
+    if (!options.errorFile.empty()) dup2(open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
     for (int fd = 3; fd < 64; ++fd) close(fd);
     if (options.closeInput) close(STDIN_FILENO);
     if (options.closeErrors) close(STDERR_FILENO);
@@ -356,6 +357,17 @@ TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::
   close(master);
   return result;
 }
+
+const char* FakeTimeLibrary() {
+  for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                           "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                           "/usr/lib/faketime/libfaketime.so.1"}) {
+    if (access(path, R_OK) == 0) return path;
+  }
+  return nullptr;
+}
+
+bool MachineCan(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string Plain(const std::string& terminalOutput) {
   std::string plain;

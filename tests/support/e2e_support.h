@@ -95,8 +95,10 @@ struct Options {
   double deadlineSeconds = 60;
   // Standard output to this file (created or emptied) instead of a pipe.
   std::string outputFile;
-  // Standard input from this file instead of a pipe.
+  // Standard input from this file instead of a pipe, standard error to this
+  // one (created or emptied) instead of a pipe.
   std::string inputFile;
+  std::string errorFile;
   long fileSizeLimit = 0;  // bytes, for RLIMIT_FSIZE, when not 0
   // The output pipe is non-blocking on the program's side, and its reader
   // takes a pause of readPauseMs before each read of at most 512 bytes.
@@ -128,6 +130,12 @@ struct TerminalResult : Result {
 };
 TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
                              const Options& options, const std::vector<Step>& steps, int columns = 80);
+
+// The path of libfaketime, or null where it is not installed.
+const char* FakeTimeLibrary();
+// Whether a command (run through the shell, output discarded) succeeds:
+// what a test needs of the machine (a mount, a namespace, a tool).
+bool MachineCan(const std::string& command);
 
 // The text without ANSI sequences and carriage returns.
 std::string Plain(const std::string& terminalOutput);
