@@ -15,6 +15,10 @@ extern bool VerboseMode;
 // The directory current at start, with its trailing backslash.
 extern ShortString StartDir;
 
+// The main routine of a run, called by the platform's process entry once
+// the console and the parameters are ready. Ends through ExitProgram.
+[[noreturn]] void RunProgram();
+
 // Reads the parameters from the first to the last. Ends the run (exit 0)
 // with the usage text for an empty parameter or /?, and with a warning for
 // any other parameter that starts with "/" and is not /P, /V or /D....

@@ -3,10 +3,11 @@
 //
 // The portable subsystems (driver, console, calendar, stopwatch, files) call
 // nothing else. Which deliverable is built is decided by the implementation
-// linked against this header: host_dos.cpp gives agecut-dos, host_os2.cpp
-// agecut-os2 (both over host_common.cpp), tests/fake_platform.cpp the unit
-// tests. The process entry belongs to the implementation too: it prepares
-// the parameters and the console and then calls RunProgram().
+// linked against this header: platform/host/ with its dos.cpp gives the host
+// agecut-dos, with its os2.cpp agecut-os2; tests/support/fake_platform.cpp
+// gives the unit tests. The process entry belongs to the implementation too:
+// it prepares the parameters and the console and then calls the driver's
+// RunProgram().
 //
 // Results are as the portable code relies on them; statuses are 0 for
 // success or an error number in the DOS numbering (2 file not found,
@@ -16,9 +17,6 @@
 #include <cstdint>
 
 #include "platform/short_string.h"
-
-// Defined by the driver: the main routine of a run. Ends through ExitProgram.
-[[noreturn]] void RunProgram();
 
 // ---- Deliverable constants ------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "tests/fake_platform.h"
+#include "tests/support/fake_platform.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include "driver/driver.h"
 #include "platform/attribute.h"
 #include "stopwatch/stopwatch.h"
+#include "tests/support/texts.h"
 
 namespace fake {
 namespace {
@@ -132,12 +133,10 @@ const fake::Entry* Find(const ShortString& name) {
   return nullptr;
 }
 
-std::string AsString(const ShortString& text) { return std::string(text.chars, static_cast<size_t>(text.Length())); }
-
 }  // namespace
 
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
-  TheState.pattern = AsString(pattern);
+  TheState.pattern = texts::Bytes(pattern);
   TheState.mask = mask;
   fake::SearchPosition = 0;
   if (TheState.searchFirstStatus != 0) return TheState.searchFirstStatus;
@@ -149,7 +148,7 @@ int SearchNext(SearchRecord& record) { return Deliver(record); }
 void SearchEnd(SearchRecord&) { TheState.events.push_back("end"); }
 
 int OpenExisting(const ShortString& name, FileHandle& handle) {
-  TheState.events.push_back("open " + AsString(name));
+  TheState.events.push_back("open " + texts::Bytes(name));
   const fake::Entry* entry = Find(name);
   if (entry == nullptr) return 2;
   if (entry->openStatus != 0) return entry->openStatus;
@@ -172,7 +171,7 @@ void CloseFile(FileHandle) {
 }
 
 int RemoveFile(const ShortString& name) {
-  TheState.events.push_back("remove " + AsString(name));
+  TheState.events.push_back("remove " + texts::Bytes(name));
   const fake::Entry* entry = Find(name);
   return entry == nullptr ? 2 : entry->removeStatus;
 }

@@ -3,7 +3,7 @@
 
 #include "platform/attribute.h"
 #include "platform/platform.h"
-#include "tests/fake_platform.h"
+#include "tests/support/fake_platform.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // agecut-os2 on the host: each host parameter is one parameter.
-#include "platform/host.h"
+#include "platform/host/host.h"
 #include "platform/platform.h"
 
 namespace {

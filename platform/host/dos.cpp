@@ -1,5 +1,5 @@
 // agecut-dos on the host: the parameters form a DOS command tail.
-#include "platform/host.h"
+#include "platform/host/host.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,26 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
-#include "tests/fake_platform.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-const std::string kBanner =
-    "\r\n"
-    "agecut v0.2 :: delete files older than xxx - [TEST]\r\n"
-    "By the agecut developers. Deletes by last-write date; /? for help.\r\n" +
-    std::string(80, '-') + "\r\n";
-
-const std::string kUsage =
-    "usage:  agecut [options] days old to delete\r\n"
-    "\r\n"
-    "options:\r\n"
-    "  /D:xxx  Files older than xx days old will be deleted.\r\n"
-    "  /V      Verbose mode. Output what is going on.\r\n"
-    "  /P      Prompt for confirmation on delete of each file.\r\n"
-    "  /?      This help screen.\r\n";
-
-const std::string kMissingAge = "You must specify /D:xx\r\n";
+const std::string kBanner = texts::Banner("[TEST]", "\r\n");
+const std::string kUsage = texts::Usage("\r\n");
+const std::string kMissingAge = texts::MissingAge("\r\n");
 
 class DriverTest : public ::testing::Test {
  protected:

@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "stopwatch/stopwatch.h"
-#include "tests/fake_platform.h"
+#include "tests/support/fake_platform.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-std::string Bytes(const ShortString& text) { return std::string(text.chars, static_cast<size_t>(text.Length())); }
+using texts::Bytes;
 
 struct Reading {
   int hour, minute, second, hundredths;

@@ -1,0 +1,155 @@
+// The host layer on real files: opening, date stamps, locks held by other
+// processes, deletion.
+#include <cstdio>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+
+#include "tests/host/host_test.h"
+
+namespace e2e {
+namespace {
+
+TEST_F(HostTest, RemoveFileDeletesOneEntryAndRefusesTheRest) {
+  MakeFile("plain", LocalTime(3));
+  MakeFile("readonly", LocalTime(3));
+  chmod("readonly", 0444);
+  MakeFile("ownerreadonly", LocalTime(3));
+  chmod("ownerreadonly", 0466);  // others may write; the owner's bit decides
+  mkdir("sub", 0755);
+  MakeFile("target", LocalTime(3));
+  symlink("target", "link");
+  symlink("nowhere", "dangling");
+  mkdir("linkeddir", 0755);
+  symlink("linkeddir", "dirlink");
+
+  EXPECT_EQ(RemoveFile("plain"), 0);
+  EXPECT_FALSE(Exists(dir / "plain"));
+  EXPECT_EQ(RemoveFile("readonly"), 5);  // also as root
+  EXPECT_EQ(RemoveFile("ownerreadonly"), 5);
+  EXPECT_EQ(RemoveFile("sub"), 5);
+  EXPECT_EQ(RemoveFile("missing"), 2);
+  EXPECT_EQ(RemoveFile("link"), 0);  // the link goes, its target stays
+  EXPECT_FALSE(Exists(dir / "link"));
+  EXPECT_TRUE(Exists(dir / "target"));
+  EXPECT_EQ(RemoveFile("dangling"), 0);
+  EXPECT_EQ(RemoveFile("dirlink"), 0);
+  EXPECT_TRUE(Exists(dir / "linkeddir"));
+  for (const char* never : {".", "..", "", "sub/../target", "/etc/hostname"}) {
+    EXPECT_NE(RemoveFile(never), 0) << never;
+  }
+  EXPECT_TRUE(Exists(dir / "readonly"));
+  EXPECT_TRUE(Exists(dir / "ownerreadonly"));
+  EXPECT_TRUE(Exists(dir / "sub"));
+  EXPECT_TRUE(Exists(dir / "target"));
+}
+
+TEST_F(HostTest, LockedFilesAreBusy) {
+  MakeFile("flocked", LocalTime(3));
+  MakeFile("posixlocked", LocalTime(3));
+  MakeFile("free", LocalTime(3));
+  LockElsewhere("flocked", false);
+  LockElsewhere("posixlocked", true);
+  EXPECT_EQ(Open("flocked"), 32);
+  EXPECT_EQ(Open("posixlocked"), 32);
+  EXPECT_EQ(Open("free"), 0);
+  EXPECT_EQ(RemoveFile("flocked"), 32);
+  EXPECT_EQ(RemoveFile("posixlocked"), 32);
+  EXPECT_TRUE(Exists(dir / "flocked"));
+  // A lock taken after the first look (during a prompt) is seen at the
+  // deletion.
+  MakeFile("later", LocalTime(3));
+  EXPECT_EQ(Open("later"), 0);
+  LockElsewhere("later", false);
+  EXPECT_EQ(RemoveFile("later"), 32);
+}
+
+TEST_F(HostTest, OpenExistingTakesOnlyWritableRegularFiles) {
+  MakeFile("plain", LocalTime(3));
+  MakeFile("readonly", LocalTime(3));
+  chmod("readonly", 0444);
+  mkdir("sub", 0755);
+  symlink("plain", "link");
+  mkfifo("fifo", 0644);
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  struct sockaddr_un address {};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", "socket");
+  ASSERT_EQ(bind(sock, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
+  bool haveDevice = mknod("device", S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+  EXPECT_EQ(Open("plain"), 0);
+  EXPECT_EQ(Open("readonly"), 5);
+  EXPECT_EQ(Open("sub"), 5);
+  EXPECT_EQ(Open("link"), 5);
+  EXPECT_EQ(Open("fifo"), 5);  // and it did not block
+  EXPECT_EQ(Open("socket"), 5);
+  if (haveDevice) {
+    EXPECT_EQ(Open("device"), 5);
+  }
+  EXPECT_EQ(Open("missing"), 2);
+  close(sock);
+}
+
+TEST_F(HostTest, DateStampIsLocalAndClamped) {
+  struct Case {
+    const char* name;
+    time_t when;
+    int year, month, day, hour, minute, second;
+  } cases[] = {
+      {"summer", LocalDate(2026, 7, 14, 23, 59), 2026, 7, 14, 23, 59, 0},  // daylight saving time
+      {"winter", LocalDate(2026, 1, 14, 0, 1), 2026, 1, 14, 0, 1, 0},
+      {"y1999", LocalDate(1999, 12, 31, 23, 59) + 59, 1999, 12, 31, 23, 59, 58},
+      {"y1975", LocalDate(1975, 6, 1), 1980, 1, 1, 0, 0, 0},
+      {"y2090", LocalDate(2090, 1, 1), 2090, 1, 1, 12, 0, 0},
+      {"y2200", LocalDate(2200, 1, 1), 2107, 12, 31, 23, 59, 58},
+  };
+  for (const Case& c : cases) {
+    MakeFile(c.name, c.when);
+    FileHandle handle = -1;
+    ASSERT_EQ(OpenExisting(c.name, handle), 0) << c.name;
+    std::uint32_t stamp = 0;
+    ASSERT_EQ(ReadStamp(handle, stamp), 0);
+    CloseFile(handle);
+    UnpackedStamp unpacked = UnpackStamp(stamp);
+    EXPECT_EQ(unpacked.year, c.year) << c.name;
+    EXPECT_EQ(unpacked.month, c.month) << c.name;
+    EXPECT_EQ(unpacked.day, c.day) << c.name;
+    EXPECT_EQ(unpacked.hour, c.hour) << c.name;
+    EXPECT_EQ(unpacked.minute, c.minute) << c.name;
+    EXPECT_EQ(unpacked.second, c.second) << c.name;
+  }
+  std::uint32_t stamp = 1;
+  EXPECT_NE(ReadStamp(99, stamp), 0);
+  EXPECT_EQ(stamp, 0u);
+}
+
+TEST_F(HostTest, EntryReplacedAfterItWasJudgedIsNotRemoved) {
+  MakeFile("swapped", LocalTime(40));
+  MakeFile("linked", LocalTime(40));
+  MakeFile("rewritten", LocalTime(40));
+  for (const char* name : {"swapped", "linked", "rewritten"}) {
+    ASSERT_EQ(Open(name), 0);
+    if (std::string(name) == "swapped") {
+      unlink(name);
+      mkdir(name, 0755);
+    } else if (std::string(name) == "linked") {
+      unlink(name);
+      MakeFile("elsewhere", LocalTime(40));
+      symlink("elsewhere", name);
+    } else {
+      MakeFile(name, LocalTime(0), "new content");
+    }
+    // What was looked at is trusted for 10 ms (a silent sweep deletes at
+    // once); past that, or after a prompt, the entry is looked at again.
+    usleep(20000);
+    EXPECT_NE(RemoveFile(name), 0) << name;
+    EXPECT_TRUE(Exists(dir / name)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
