@@ -222,7 +222,7 @@ TEST_P(Hardening, RemovedWorkingDirectoryEndsCleanly) {
 
 TEST_P(Hardening, CtrlCStopsASilentSweepPromptly) {
   const int kFiles = 200000;
-  for (int i = 0; i < kFiles; ++i) MakeFile(dir / ("f" + std::to_string(i)), LocalTime(100), "");
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / e2e::NumberedName("f", i), LocalTime(100), "");
   e2e::TerminalResult result =
       e2e::RunOnTerminal(GetParam().path, {"/D:30"}, In(dir), {{std::string(80, '-'), "\x03"}});
   ASSERT_FALSE(result.timedOut);

@@ -164,7 +164,7 @@ TEST_P(Sweep, SweepAcrossMidnightClosesNormally) {
   const char* library = FakeTimeLibrary();
   if (library == nullptr) GTEST_SKIP() << "libfaketime is not installed";
   const int kFiles = 3000;
-  for (int i = 0; i < kFiles; ++i) MakeFile(dir / ("old" + std::to_string(i)), LocalTime(100), "");
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / e2e::NumberedName("old", i), LocalTime(100), "");
   MakeFile(dir / "young", LocalTime(0));
   time_t now = time(nullptr);
   struct tm local {};

@@ -57,6 +57,16 @@ time_t LocalTime(int daysAgo, int hour = 12, int minute = 0);
 // Local time of a calendar date.
 time_t LocalDate(int year, int month, int day, int hour = 12, int minute = 0);
 
+// A name of many in a fixture: the stem followed by the number ("f17").
+// Built by appending: "f" + std::to_string(i) inserts at the front of the
+// temporary, and GCC 12 at -O3 takes the inlined insertion for an
+// overlapping copy of an impossible size (a false -Wrestrict).
+inline std::string NumberedName(const char* stem, int number) {
+  std::string name(stem);
+  name += std::to_string(number);
+  return name;
+}
+
 // Creates a regular file (or, for the variants, sets the time of what is
 // there) with last-write time when; symbolic links get their own time.
 void MakeFile(const std::string& path, time_t when, const std::string& content = "x");
