@@ -46,6 +46,14 @@ void ToCString(const ShortString& text, char (&buffer)[256]) {
   buffer[text.Length()] = '\0';
 }
 
+// Untouched since the first look: the change time catches a new file that
+// reuses the inode number and was given the same last-write time.
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) &&
+         a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
 // FAT packed local time; before 1980 counts as its first moment, after 2107
 // as the last one a stamp can hold.
 std::uint32_t PackStamp(time_t when) {

@@ -169,16 +169,6 @@ void AccessStart();
 // bits (root may always).
 bool MayReadAndWrite(const struct stat& status, const char* name);
 
-// ---- Shared by files.cpp and locks.cpp -----------------------------------
-
-// Untouched since the first look: the change time catches a new file that
-// reuses the inode number and was given the same last-write time.
-inline bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && (a.st_mode & S_IFMT) == (b.st_mode & S_IFMT) &&
-         a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
-}
-
 // ---- Errors ---------------------------------------------------------------
 
 // A host error number in the DOS numbering the program knows.

@@ -178,6 +178,10 @@ int LockedNow(const char* name, const struct stat& judged) {
   if (LockWay == Way::List) return 0;
   struct stat opened {};
   int status = AskTheFile(name, opened);
-  if (status == 0 && !SameFile(judged, opened)) status = 5;
+  // The descriptor must lead to the judged file itself (its content was
+  // judged by the caller's own look).
+  bool same = opened.st_dev == judged.st_dev && opened.st_ino == judged.st_ino &&
+              (opened.st_mode & S_IFMT) == (judged.st_mode & S_IFMT);
+  if (status == 0 && !same) status = 5;
   return status;
 }

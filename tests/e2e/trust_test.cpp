@@ -76,22 +76,30 @@ TEST_P(Trust, OwnStandardFilesAreNeverDeleted) {
   EXPECT_EQ(log.find("run.log"), std::string::npos) << log;
 }
 
-// Ctrl-C during a verbose sweep: every file that is gone was reported, as
-// the report line of a deletion is written whole before the break ends the
-// run.
+// Ctrl-C during a verbose sweep whose record goes to a file: every file that
+// is gone was reported, as the report line of a deletion is written whole
+// before the break ends the run. (On the terminal itself the line driver
+// throws away what it still holds when Ctrl-C is typed.)
 TEST_P(Trust, CtrlCLeavesNoDeletionUnreported) {
   if (!IsDos()) GTEST_SKIP() << "agecut-os2 ends at once on SIGINT, as a host program does";
   const int kFiles = 30000;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    TempDir here;
+    TempDir here, logs;
     for (int i = 0; i < kFiles; ++i) MakeFile(here / NumberedName("f", i), LocalTime(100), "");
-    TerminalResult result =
-        RunOnTerminal(GetParam().path, {"/D:30", "/V"}, In(here), {{"- deleted.", "\x03"}}, 200);
+    Options options = In(here);
+    options.outputFile = logs / "run.log";
+    Step interrupt{"", "\x03"};
+    interrupt.before = [&] {
+      while (Count(Contents(logs / "run.log"), " - deleted.") < 100) usleep(1000);
+    };
+    TerminalResult result = RunOnTerminal(GetParam().path, {"/D:30", "/V"}, options, {interrupt});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 255);
-    int deleted = kFiles - static_cast<int>(Names(here.path()).size());
-    EXPECT_GT(Names(here.path()).size(), 0u) << "the sweep ran to its end";
-    EXPECT_EQ(Count(Plain(result.output), " - deleted.\n"), deleted);
+    size_t left = Names(here.path()).size();
+    EXPECT_GT(left, 0u) << "the sweep ran to its end";
+    std::string log = Contents(logs / "run.log");
+    EXPECT_EQ(Count(log, " - deleted.\n"), kFiles - static_cast<int>(left));
+    EXPECT_EQ(log.substr(log.size() - 3), "^C\n");
   }
 }
 
