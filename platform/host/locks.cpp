@@ -185,3 +185,8 @@ int LockedNow(const char* name, const struct stat& judged) {
   if (status == 0 && !same) status = 5;
   return status;
 }
+
+bool LockListInUse() {
+  if (LockWay == Way::Undecided) DecideTheWay();
+  return LockWay == Way::List;
+}

@@ -223,6 +223,7 @@ TEST_P(Trust, ManyLocksElsewhereKeepTheCheckCheap) {
   TempDir traces;
   Options options = In(dir);
   options.wrapper = {"strace", "--seccomp-bpf", "-f", "-qq", "-e", "trace=openat", "-o", traces / "calls"};
+  options.environment = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under a tracer
   Result result = Run({"/D:30"}, options);
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"locked"});

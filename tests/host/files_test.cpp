@@ -53,8 +53,11 @@ TEST_F(HostTest, LockedFilesAreBusy) {
   MakeFile("free", LocalTime(3));
   LockElsewhere("flocked", false);
   LockElsewhere("posixlocked", true);
-  EXPECT_EQ(Open("flocked"), 32);
-  EXPECT_EQ(Open("posixlocked"), 32);
+  // Where the kernel's list is complete, the open sees the locks; elsewhere
+  // (another pid namespace, an overlay, a network file system) they are
+  // found when the file is about to be deleted.
+  EXPECT_EQ(Open("flocked"), LockListInUse() ? 32 : 0);
+  EXPECT_EQ(Open("posixlocked"), LockListInUse() ? 32 : 0);
   EXPECT_EQ(Open("free"), 0);
   EXPECT_EQ(RemoveFile("flocked"), 32);
   EXPECT_EQ(RemoveFile("posixlocked"), 32);

@@ -119,7 +119,7 @@ ClockReading ReadClock() {
 namespace {
 
 int Deliver(SearchRecord& record) {
-  if (fake::SearchPosition >= TheState.entries.size()) return kNoMoreFiles;
+  if (fake::SearchPosition >= TheState.entries.size()) return TheState.searchEndStatus;
   const fake::Entry& entry = TheState.entries[fake::SearchPosition++];
   record.name = ShortString::FromBytes(entry.name.data(), static_cast<int>(entry.name.size()));
   record.attribute = entry.attribute;

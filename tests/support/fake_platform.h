@@ -43,6 +43,7 @@ struct State {
   std::string directory = "C:\\WORK";
   std::vector<Entry> entries;
   int searchFirstStatus = 0;  // 0: deliver the entries
+  int searchEndStatus = kNoMoreFiles;  // what the search says after the last entry
   std::string pattern;        // what SearchFirst was asked for
   std::uint8_t mask = 0;
   // Deliverable.

@@ -241,6 +241,18 @@ TEST_F(DriverTest, SearchThatCannotStartIsReported) {
   EXPECT_EQ(text.substr(0, text.find("done!")), "\r\n");
 }
 
+// A search that fails on the way is told after what was done before it,
+// and the run closes as usual.
+TEST_F(DriverTest, SearchThatFailsOnTheWayIsReported) {
+  fake::Fake().entries = {{"old", kAttrArchive, DaysAgo(40)}};
+  fake::Fake().searchEndStatus = 5;
+  std::string text = Run({"/D:30", "/V"});
+  EXPECT_EQ(text.substr(0, text.find("done!")),
+            "file: old - deleted.\r\nThe directory could not be read to its end.\r\n\r\n");
+  EXPECT_NE(fake::ColouredText().find("{0C}The directory"), std::string::npos);
+  EXPECT_EQ(exitCode, 0);
+}
+
 TEST_F(DriverTest, RunClosesWithElapsedTime) {
   fake::Fake().clocks = {ClockReading{23, 59, 59, 0}, ClockReading{0, 0, 1, 0}};
   std::string text = Run({"/D:30"});

@@ -1,0 +1,95 @@
+// Both built programs on file systems other than the tests' own, and on a
+// directory that fails while it is read. These need root to mount; where the
+// machine cannot mount, they are skipped with the reason.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "tests/e2e/mounts.h"
+#include "tests/e2e/program_test.h"
+
+namespace e2e {
+namespace {
+
+class FileSystems : public e2e::ProgramTest {};
+AGECUT_PROGRAM_SUITE(FileSystems);
+
+// Files locked by another process stay on every file system, however the
+// file system numbers its devices and inodes (btrfs subvolumes, overlay
+// layers on different file systems).
+TEST_P(FileSystems, LockedFilesStayEverywhere) {
+  for (Mount::Kind kind : {Mount::Kind::Btrfs, Mount::Kind::Xfs, Mount::Kind::Tmpfs, Mount::Kind::Overlay}) {
+    Mount mount(kind);
+    if (!mount.mounted()) {
+      std::printf("%s: skipped, %s\n", Mount::Name(kind), mount.why().c_str());
+      continue;
+    }
+    std::string here = mount.path();
+    struct Lock {
+      const char* name;
+      LockHolder::Kind kind;
+    } locks[] = {{"flocked", LockHolder::Kind::Flock},
+                 {"posixlocked", LockHolder::Kind::Posix},
+                 {"ofdlocked", LockHolder::Kind::Ofd},
+                 {"leased", LockHolder::Kind::Lease}};
+    std::vector<std::unique_ptr<LockHolder>> holders;
+    for (const Lock& lock : locks) {
+      MakeFile(here + "/" + lock.name, LocalTime(100));
+      holders.push_back(std::make_unique<LockHolder>(std::vector<std::string>{here + "/" + lock.name}, lock.kind));
+      ASSERT_TRUE(holders.back()->holding()) << Mount::Name(kind) << " " << lock.name;
+    }
+    MakeFile(here + "/free", LocalTime(100));
+    MakeFile(here + "/young", LocalTime(1));
+    Options options;
+    options.directory = here;
+    Result result = Run({"/D:30", "/V"}, options);
+    EXPECT_EQ(result.exitCode, 0) << Mount::Name(kind);
+    EXPECT_EQ(Names(here), (std::vector<std::string>{"flocked", "leased", "ofdlocked", "posixlocked", "young"}))
+        << Mount::Name(kind) << "\n" << result.output;
+    EXPECT_NE(result.output.find("file: free - deleted."), std::string::npos) << Mount::Name(kind);
+  }
+}
+
+// A directory that fails while it is read: the files handled before the
+// failure stay reported, the failure is told, and the run closes as usual.
+TEST_P(FileSystems, DirectoryThatFailsWhileReadIsReported) {
+#ifndef AGECUT_FAILING_FS
+  GTEST_SKIP() << "built without libfuse3";
+#else
+  std::string point = dir / "failing";
+  mkdir(point.c_str(), 0755);
+  pid_t server = fork();
+  if (server == 0) {
+    execl(AGECUT_FAILING_FS, AGECUT_FAILING_FS, point.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  bool mounted = false;
+  for (int wait = 0; wait < 200 && !mounted; ++wait) {
+    usleep(10000);
+    mounted = MachineCan("mountpoint -q '" + point + "'");
+  }
+  if (!mounted) {
+    kill(server, SIGKILL);
+    waitpid(server, nullptr, 0);
+    GTEST_SKIP() << "cannot mount a FUSE file system here";
+  }
+  Options options;
+  options.directory = point;
+  Result result = Run({"/D:30", "/V"}, options);
+  MachineCan("umount -l '" + point + "'");
+  waitpid(server, nullptr, 0);
+  EXPECT_EQ(result.exitCode, 0);
+  std::string rest = AfterBanner(result);
+  EXPECT_EQ(Count(rest, " - deleted.\n"), 18) << rest;  // the readable part of the listing
+  EXPECT_NE(rest.find("file: old17 - deleted.\nThe directory could not be read to its end.\n\ndone!\n"),
+            std::string::npos)
+      << rest;
+#endif
+}
+
+}  // namespace
+}  // namespace e2e
