@@ -10,6 +10,11 @@ constexpr int kTailCapacity = 127;
 char Tail[kTailCapacity];
 int TailLength = 0;
 
+// A tail holds at most 64 parameters: one character each, with a blank
+// between them.
+constexpr int kMostParameters = (kTailCapacity + 1) / 2;
+std::uint32_t Workspace[kMostParameters * kWorkspaceWordsPerParameter];
+
 bool Separates(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // Finds parameter index (from 1): the runs of characters above 32, no
@@ -53,4 +58,9 @@ ShortString ArgText(int index) {
   int start = 0, end = 0;
   if (index < 1 || !FindParameter(index, start, end)) return {};
   return ShortString::FromBytes(Tail + start, end - start);
+}
+
+std::uint32_t* ParameterWorkspace(std::int32_t& words) {
+  words = static_cast<std::int32_t>(sizeof Workspace / sizeof Workspace[0]);
+  return Workspace;
 }
