@@ -28,6 +28,7 @@ void Reset() {
   DaysOld = 0;
   PromptMode = false;
   VerboseMode = false;
+  ListMode = false;
   StartDir = ShortString();
   FileAge = 0;
   TimerStopped = false;
