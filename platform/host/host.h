@@ -1,13 +1,26 @@
-// What the two host deliverables tell the shared host implementation
-// (host_common.cpp) about themselves. Each of host_dos.cpp and host_os2.cpp
-// defines these, besides PlatformTag, SearchMask, ArgCount and ArgText.
+// The rooms of the POSIX host layer and what they offer one another.
+//
+// Each file of platform/host/ owns one concern and its state: main.cpp the
+// process entry, process.cpp the standard descriptors, the start and the
+// end of a run, screen.cpp the console output,
+// terminal.cpp the terminal's key mode, keyboard.cpp the keys, signals.cpp
+// the break key and the signals, freshness.cpp how long a look is trusted,
+// local_time.cpp the conversion to local time, clock.cpp the date and the
+// time of day, search.cpp the directory search, locks.cpp other processes'
+// locks, access.cpp the user's rights, files.cpp opening, stamping and
+// deleting. dos.cpp and os2.cpp are the two deliverables' own files. No room
+// reads another's variables; they meet only through the functions below.
 #pragma once
 
+#include <cerrno>
+#include <cstdint>
 #include <ctime>
 
-// Prepares the host for a run: standard descriptors, console, signals,
-// parameters. The process entry (host_main.cpp) calls it, then RunProgram.
-void HostStart(int argc, char** argv);
+#include <sys/stat.h>
+
+#include "platform/short_string.h"
+
+// ---- The deliverable's own file (dos.cpp, os2.cpp) ----------------------
 
 // Takes the process's parameters; called once, before the run starts.
 void HostTakeParameters(int argc, char** argv);
@@ -22,13 +35,125 @@ extern const bool kBreakIsDeferred;
 // False for agecut-dos: the search lets go of it as soon as it runs out.
 extern const bool kSearchHeldUntilEnd;
 
-// The local date and time of an instant in the time zone in force, as
-// localtime_r gives them (weekday 0 for Sunday), computed cheaply for
-// instants that share an hour.
-struct HostLocalTime {
-  int year, month, day, hour, minute, second, weekday;
-};
-HostLocalTime HostLocalFields(time_t when);
+// ---- process.cpp ----------------------------------------------------------
+
+// Prepares the host for a run: standard descriptors, console, signals,
+// parameters. The process entry calls it, then RunProgram.
+void HostStart(int argc, char** argv);
 
 // The exit code of a run whose console output could not be written.
 inline constexpr int kConsoleFailureExit = 74;
+
+// ---- screen.cpp -----------------------------------------------------------
+
+// Decides how standard output is drawn: as a text screen on a terminal
+// (colours unless NO_COLOR is set), as plain text elsewhere; a closed
+// standard output is a console that fails at its first write.
+void ScreenStart(bool outputClosed);
+// Whether standard output is a terminal.
+bool ScreenIsTerminal();
+// Writes what is held; a write that fails ends the run (ConsoleFailed).
+void FlushScreen();
+// The held start of a UTF-8 sequence goes out as it is (or as stand-ins).
+void ReleasePendingCharacter();
+// Brings the terminal back to its default colours, if they were changed.
+void ResetColours();
+// The same from a signal handler: one write, nothing held is touched.
+void ResetColoursFromSignal();
+// The last words of a run ended by the break key: what is held, "^C" and a
+// line end, the default colours; a failure to write them is ignored.
+void WriteBreakWords();
+// Ends the run at once with kConsoleFailureExit and one line on standard
+// error, the terminal restored.
+[[noreturn]] void ConsoleFailed();
+// Ends the run (ConsoleFailed) when standard output is a pipe or socket
+// whose reader has gone: a deletion could not be told to anyone.
+void EndIfReaderGone();
+
+// ---- terminal.cpp ---------------------------------------------------------
+
+// Takes the terminal's settings as they are now; false off a terminal.
+bool SaveTerminal();
+// No line editing, no echo, one byte a read; TCSANOW keeps what was typed
+// ahead.
+void EnterKeyMode();
+// Back to the saved settings, if key mode is on.
+void RestoreTerminal();
+// The same from a signal handler.
+void RestoreTerminalFromSignal();
+// Whether key mode is on.
+bool KeyModeActive();
+
+// ---- keyboard.cpp ---------------------------------------------------------
+
+// How many keys have been asked for; a look is never trusted across one.
+unsigned KeyReadCount();
+
+// ---- signals.cpp ----------------------------------------------------------
+
+// agecut-dos: a remembered Ctrl-C ends the run here, with 255.
+void CheckBreak();
+void InstallSignals();
+
+// ---- freshness.cpp --------------------------------------------------------
+
+// What the host has looked at is trusted for a short while: up to 10 ms,
+// and never across a key read (a prompt can last any time). Past that, it
+// looks again before it deletes.
+struct Moment {
+  struct timespec at;
+  unsigned keyReads;
+};
+Moment Now();
+bool Fresh(const Moment& then);
+
+// ---- local_time.cpp -------------------------------------------------------
+
+// The local date and time of an instant in the time zone in force, as
+// localtime_r gives them (weekday 0 for Sunday).
+struct HostLocalTime {
+  int year, month, day, hour, minute, second, weekday;
+};
+
+// The offsets from UTC of a few UTC hours, remembered by whoever converts
+// instants that often share an hour (the clock, the files).
+struct OffsetCache {
+  static constexpr int kSlots = 4;
+  long long hour[kSlots] = {-1, -1, -1, -1};  // the UTC hours the offsets hold for
+  long offset[kSlots] = {};
+  int next = 0;
+};
+HostLocalTime LocalFields(time_t when, OffsetCache& cache);
+// LocalFields with a cache of its own.
+HostLocalTime HostLocalFields(time_t when);
+
+// ---- search.cpp -----------------------------------------------------------
+
+// The lstat the search took of the entry it delivered last, when that entry
+// has this name; null otherwise.
+const struct stat* ListedStatus(const ShortString& name);
+
+// ---- locks.cpp ------------------------------------------------------------
+
+// Whether another process holds an exclusive lock on the file.
+bool HeldByOther(const struct stat& status);
+
+// ---- access.cpp -----------------------------------------------------------
+
+// Takes the effective user and groups once, at start.
+void AccessStart();
+// Whether the user may open the file for reading and writing, by its mode
+// bits (root may always).
+bool MayReadAndWrite(const struct stat& status, const char* name);
+
+// ---- Errors ---------------------------------------------------------------
+
+// A host error number in the DOS numbering the program knows.
+inline int DosError(int error) {
+  switch (error) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EBUSY: case ETXTBSY: return 32;
+    default: return 5;
+  }
+}

@@ -1,4 +1,5 @@
-// The process entry of both host deliverables.
+// The process entry of both host deliverables; kept apart from the rest of
+// the host layer, so that the host tests can start the layer without a run.
 #include "driver/driver.h"
 #include "platform/host/host.h"
 

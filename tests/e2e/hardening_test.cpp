@@ -1,7 +1,6 @@
 // Hostile directories, dead consoles and signals, on both built programs:
 // nothing outside what the user asked for is deleted, and nothing crashes,
 // hangs or takes over the terminal.
-#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -14,70 +13,24 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "tests/support/e2e_support.h"
-#include "tests/support/programs.h"
+#include "tests/support/output_checks.h"
+#include "tests/e2e/program_test.h"
 
+namespace e2e {
 namespace {
 
-using e2e::Count;
-using e2e::Exists;
-using e2e::LocalTime;
-using e2e::MakeFile;
-using e2e::Names;
-using e2e::Plain;
-using e2e::TempDir;
+class Hardening : public e2e::ProgramTest {};
+AGECUT_PROGRAM_SUITE(Hardening);
 
-using e2e::Program;
-
-class Hardening : public ::testing::TestWithParam<Program> {
- protected:
-  static void SetUpTestSuite() { e2e::UseTestTimeZone(); }
-  bool IsDos() const { return std::string(GetParam().name) == "dos"; }
-  e2e::Options In(const TempDir& where) const {
-    e2e::Options options;
-    options.directory = where.path();
-    options.deadlineSeconds = 60;
-    return options;
-  }
-  e2e::Result Run(const std::vector<std::string>& args, const e2e::Options& options) const {
-    return e2e::Run(GetParam().path, args, options);
-  }
-  TempDir dir;
-};
-
-INSTANTIATE_TEST_SUITE_P(Programs, Hardening, ::testing::ValuesIn(e2e::kPrograms),
-                         [](const ::testing::TestParamInfo<Program>& which) { return std::string(which.param.name); });
-
-// Output off a terminal: no control byte but the line end, no DEL, no C1.
+// No byte of the output could steer a terminal (off one, or on one).
 void ExpectNoControls(const std::string& output) {
-  for (size_t i = 0; i < output.size(); ++i) {
-    auto c = static_cast<unsigned char>(output[i]);
-    ASSERT_FALSE((c < 32 && c != '\n') || c == 127) << "control byte " << int(c) << " at " << i;
-    ASSERT_FALSE(c == 0xC2 && i + 1 < output.size() && static_cast<unsigned char>(output[i + 1]) >= 0x80 &&
-                 static_cast<unsigned char>(output[i + 1]) <= 0x9F)
-        << "C1 control at " << i;
-  }
+  size_t at = checks::FirstSteeringByte(output, false);
+  EXPECT_EQ(at, std::string::npos) << "byte " << int(static_cast<unsigned char>(output[at])) << " at " << at;
 }
 
-// Output on a terminal: besides CR and LF only the program's own colour and
-// cursor sequences (ESC [ digits and ; then m or C).
 void ExpectOnlyOwnSequences(const std::string& output) {
-  for (size_t i = 0; i < output.size(); ++i) {
-    auto c = static_cast<unsigned char>(output[i]);
-    if (c == 27) {
-      size_t j = i + 1;
-      ASSERT_TRUE(j < output.size() && output[j] == '[') << "foreign escape at " << i;
-      for (++j; j < output.size() && (std::isdigit(static_cast<unsigned char>(output[j])) || output[j] == ';'); ++j) {
-      }
-      ASSERT_TRUE(j < output.size() && (output[j] == 'm' || output[j] == 'C')) << "foreign sequence at " << i;
-      i = j;
-      continue;
-    }
-    ASSERT_FALSE((c < 32 && c != '\n' && c != '\r') || c == 127) << "control byte " << int(c) << " at " << i;
-    ASSERT_FALSE(c == 0xC2 && i + 1 < output.size() && static_cast<unsigned char>(output[i + 1]) <= 0x9F &&
-                 static_cast<unsigned char>(output[i + 1]) >= 0x80)
-        << "C1 control at " << i;
-  }
+  size_t at = checks::FirstSteeringByte(output, true);
+  EXPECT_EQ(at, std::string::npos) << "byte " << int(static_cast<unsigned char>(output[at])) << " at " << at;
 }
 
 struct HostileName {
@@ -296,3 +249,4 @@ TEST_P(Hardening, SignalsAtThePromptRestoreTheTerminal) {
 }
 
 }  // namespace
+}  // namespace e2e

@@ -7,6 +7,7 @@
 #include "driver/driver.h"
 #include "platform/attribute.h"
 #include "stopwatch/stopwatch.h"
+#include "tests/support/texts.h"
 
 namespace fake {
 namespace {
@@ -134,12 +135,10 @@ const fake::Entry* Find(const ShortString& name) {
   return nullptr;
 }
 
-std::string AsString(const ShortString& text) { return std::string(text.chars, static_cast<size_t>(text.Length())); }
-
 }  // namespace
 
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
-  TheState.pattern = AsString(pattern);
+  TheState.pattern = texts::Bytes(pattern);
   TheState.mask = mask;
   fake::SearchPosition = 0;
   if (TheState.searchFirstStatus != 0) return TheState.searchFirstStatus;
@@ -151,7 +150,7 @@ int SearchNext(SearchRecord& record) { return Deliver(record); }
 void SearchEnd(SearchRecord&) { TheState.events.push_back("end"); }
 
 int OpenExisting(const ShortString& name, FileHandle& handle) {
-  TheState.events.push_back("open " + AsString(name));
+  TheState.events.push_back("open " + texts::Bytes(name));
   const fake::Entry* entry = Find(name);
   if (entry == nullptr) return 2;
   if (entry->openStatus != 0) return entry->openStatus;
@@ -174,7 +173,7 @@ void CloseFile(FileHandle) {
 }
 
 int RemoveFile(const ShortString& name) {
-  TheState.events.push_back("remove " + AsString(name));
+  TheState.events.push_back("remove " + texts::Bytes(name));
   const fake::Entry* entry = Find(name);
   return entry == nullptr ? 2 : entry->removeStatus;
 }

@@ -7,10 +7,11 @@
 
 #include "calendar/calendar.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-std::string Bytes(const ShortString& text) { return std::string(text.chars, static_cast<size_t>(text.Length())); }
+using texts::Bytes;
 
 std::int32_t Age(const char* today, const char* file) {
   DaysBetween(today, file);

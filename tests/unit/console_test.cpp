@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/texts.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ class ConsoleTest : public ::testing::Test {
   void SetUp() override { fake::Reset(); }
 };
 
-std::string Bytes(const ShortString& text) { return std::string(text.chars, static_cast<size_t>(text.Length())); }
+using texts::Bytes;
 
 TEST(StrToNum, ReadsNumbersAndRefusesEverythingElse) {
   struct Case {

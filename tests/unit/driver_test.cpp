@@ -6,21 +6,13 @@
 
 #include "driver/driver.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/texts.h"
 #include "tests/unit/run_fixture.h"
 
 namespace {
 
-const std::string kUsage =
-    "usage:  agecut [options] days old to delete\r\n"
-    "\r\n"
-    "options:\r\n"
-    "  /D:xxx  Files older than xx days old will be deleted.\r\n"
-    "  /V      Verbose mode. Output what is going on.\r\n"
-    "  /P      Prompt for confirmation on delete of each file.\r\n"
-    "  /L      List what would be deleted; delete nothing.\r\n"
-    "  /?      This help screen.\r\n";
-
-const std::string kMissingAge = "You must specify /D:xx\r\n";
+const std::string kUsage = texts::Usage("\r\n");
+const std::string kMissingAge = texts::MissingAge("\r\n");
 
 using runs::DaysAgo;
 

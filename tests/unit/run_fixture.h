@@ -11,14 +11,11 @@
 
 #include "driver/driver.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/texts.h"
 
 namespace runs {
 
-inline const std::string kBanner =
-    "\r\n"
-    "agecut v0.2 :: delete files older than xxx - [TEST]\r\n"
-    "By the agecut developers. Deletes by last-write date; /? for help.\r\n" +
-    std::string(80, '-') + "\r\n";
+inline const std::string kBanner = texts::Banner("[TEST]", "\r\n");
 
 class RunFixture : public ::testing::Test {
  protected:

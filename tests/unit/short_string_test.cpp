@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/short_string.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-std::string Bytes(const ShortString& text) { return std::string(text.chars, static_cast<size_t>(text.Length())); }
+using texts::Bytes;
 
 TEST(ShortString, KeepsTheFirst255Characters) {
   std::string long_text(300, 'a');

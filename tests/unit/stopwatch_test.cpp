@@ -5,10 +5,11 @@
 
 #include "stopwatch/stopwatch.h"
 #include "tests/support/fake_platform.h"
+#include "tests/support/texts.h"
 
 namespace {
 
-std::string Bytes(const ShortString& text) { return std::string(text.chars, static_cast<size_t>(text.Length())); }
+using texts::Bytes;
 
 struct Reading {
   int hour, minute, second, hundredths;

@@ -1,0 +1,57 @@
+// Local time of day and date, as localtime_r gives them, but without its
+// cost for every file: the offset from UTC is remembered for one UTC hour at
+// a time, when it is the same at both ends of that hour (so no change to or
+// from summer time falls inside it), and the fields are then worked out by
+// plain arithmetic. Each caller keeps its own cache, so the clock and the
+// files do not push each other's hours out.
+#include <ctime>
+
+#include "platform/host/host.h"
+
+namespace {
+
+HostLocalTime FieldsOf(long long local) {
+  // Days since 1970-01-01 to a civil date (proleptic Gregorian).
+  long long days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+  long long seconds = local - days * 86400;
+  long long z = days + 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long dayOfEra = z - era * 146097;
+  long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  long long shifted = (5 * dayOfYear + 2) / 153;
+  HostLocalTime fields{};
+  fields.day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+  fields.month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+  fields.year = static_cast<int>(yearOfEra + era * 400 + (fields.month <= 2 ? 1 : 0));
+  fields.hour = static_cast<int>(seconds / 3600);
+  fields.minute = static_cast<int>(seconds / 60 % 60);
+  fields.second = static_cast<int>(seconds % 60);
+  fields.weekday = static_cast<int>(((days + 4) % 7 + 7) % 7);  // 1970-01-01 was a Thursday
+  return fields;
+}
+
+}  // namespace
+
+HostLocalTime LocalFields(time_t when, OffsetCache& cache) {
+  long long hour = when >= 0 ? when / 3600 : (when - 3599) / 3600;
+  for (int slot = 0; slot < OffsetCache::kSlots; ++slot) {
+    if (cache.hour[slot] == hour) return FieldsOf(static_cast<long long>(when) + cache.offset[slot]);
+  }
+  struct tm first {}, last {}, local {};
+  time_t start = static_cast<time_t>(hour * 3600), end = start + 3599;
+  if (localtime_r(&when, &local) == nullptr) return HostLocalTime{1970, 1, 1, 0, 0, 0, 4};
+  if (localtime_r(&start, &first) != nullptr && localtime_r(&end, &last) != nullptr &&
+      first.tm_gmtoff == last.tm_gmtoff) {
+    cache.hour[cache.next] = hour;
+    cache.offset[cache.next] = first.tm_gmtoff;
+    cache.next = (cache.next + 1) % OffsetCache::kSlots;
+  }
+  return HostLocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                       local.tm_min,         local.tm_sec,     local.tm_wday};
+}
+
+HostLocalTime HostLocalFields(time_t when) {
+  static OffsetCache cache;
+  return LocalFields(when, cache);
+}

@@ -1,0 +1,45 @@
+// The start and the end of a host run: its standard descriptors, the order
+// in which the rooms are prepared, and ExitProgram.
+//
+// The host's current directory at start is the root of drive C: ("C:\"),
+// the way an emulator mounts a host folder, so no host path ever passes
+// through a 255-character text and "C:\*.*" lists exactly the directory in
+// which bare names are opened and deleted.
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/host/host.h"
+#include "platform/platform.h"
+
+void HostStart(int argc, char** argv) {
+  // Descriptors 0-2 closed by the caller are taken by /dev/null at once, so
+  // nothing the run opens later can land on them. A closed standard output
+  // stays a failed console.
+  bool outputClosed = false;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int taken = open("/dev/null", O_RDWR);
+    if (fd == STDOUT_FILENO) outputClosed = true;
+    if (taken != fd) {
+      if (fd == STDOUT_FILENO) ConsoleFailed();
+      if (taken >= 0) close(taken);
+    }
+  }
+  ScreenStart(outputClosed);
+  AccessStart();
+  tzset();
+  InstallSignals();
+  HostTakeParameters(argc, argv);
+}
+
+void ExitProgram(std::uint8_t code) {
+  ReleasePendingCharacter();
+  ResetColours();
+  FlushScreen();
+  RestoreTerminal();
+  std::exit(code);
+}

@@ -1,0 +1,77 @@
+// The ends of a run that come before the sweep, and the parameters as each
+// program takes them, on both built programs.
+#include <string>
+#include <vector>
+
+#include "tests/e2e/program_test.h"
+
+namespace e2e {
+namespace {
+
+const std::string kUsage = texts::Usage("\n");
+const std::string kMissingAge = texts::MissingAge("\n");
+
+class Options : public e2e::ProgramTest {};
+AGECUT_PROGRAM_SUITE(Options);
+
+TEST_P(Options, NoParametersPrintBannerAndUsage) {
+  e2e::Result result = Run({});
+  EXPECT_EQ(result.output, Banner() + kUsage);
+  EXPECT_EQ(result.exitCode, 0);
+}
+
+// The ends that come before the sweep: nothing is deleted on any of them.
+TEST_P(Options, EarlyEnds) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string ending;
+  } cases[] = {
+      {{"/X"}, "Warning: /x is not a valid parameter!\n"},
+      {{"/PV"}, "Warning: /pv is not a valid parameter!\n"},
+      {{"/"}, "Warning: / is not a valid parameter!\n"},
+      {{"/p:"}, "Warning: /p: is not a valid parameter!\n"},
+      {{"/?x"}, "Warning: /?x is not a valid parameter!\n"},
+      {{"/P", "/X", "/D:5"}, "Warning: /x is not a valid parameter!\n"},
+      {{"/D:5", "/?"}, kUsage},
+      {{"/d:5", "/v", "/?"}, kUsage},
+      {{"/D:0"}, kMissingAge},
+      {{"/D:abc"}, kMissingAge},
+      {{"/D30"}, kMissingAge},
+      {{"/D"}, kMissingAge},
+      {{"/D:30", "/D"}, kMissingAge},
+      {{"30"}, kMissingAge},
+  };
+  MakeFile(dir / "old", LocalTime(400));
+  for (const Case& c : cases) {
+    e2e::Result result = Run(c.args);
+    EXPECT_EQ(AfterBanner(result), c.ending) << c.args[0];
+    EXPECT_EQ(result.exitCode, 0) << c.args[0];
+    EXPECT_TRUE(Exists(dir / "old")) << c.args[0];
+  }
+}
+
+TEST_P(Options, ParametersFollowThePlatform) {
+  // A DOS command tail holds 127 characters: a /X after a 130-character
+  // first parameter is cut off; OS/2 sees it.
+  e2e::Result result = Run({std::string(130, 'a'), "/X"});
+  EXPECT_EQ(AfterBanner(result), IsDos() ? kMissingAge : "Warning: /x is not a valid parameter!\n");
+
+  // DOS splits at every character up to the blank; OS/2 keeps a parameter whole.
+  result = Run({"/D:5\t/x"});
+  EXPECT_EQ(AfterBanner(result), IsDos() ? "Warning: /x is not a valid parameter!\n" : kMissingAge);
+
+  // A control character is a separator to DOS; OS/2 shows it harmlessly.
+  result = Run({"/x\x1b[2J"});
+  EXPECT_EQ(AfterBanner(result), IsDos() ? "Warning: /x is not a valid parameter!\n"
+                                         : "Warning: /x?[2j is not a valid parameter!\n");
+
+  // An empty parameter: DOS never sees it, OS/2 skips it; alone, it leaves
+  // no parameter at all.
+  result = Run({""});
+  EXPECT_EQ(AfterBanner(result), kUsage);
+  result = Run({"", "/D:0"});
+  EXPECT_EQ(AfterBanner(result), kMissingAge);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,91 @@
+// The host's directory search on real directories.
+#include <set>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "tests/host/host_test.h"
+
+namespace e2e {
+namespace {
+
+using texts::Bytes;
+
+TEST_F(HostTest, SearchListsTheCurrentDirectoryWithAttributes) {
+  MakeFile("plain", LocalTime(3));
+  MakeFile(".hidden", LocalTime(3));
+  MakeFile("readonly", LocalTime(3));
+  chmod("readonly", 0444);
+  mkdir("sub", 0755);
+  mkdir(".hiddendir", 0755);
+  symlink("plain", "link");
+  MakeFile("back\\slash", LocalTime(3));
+
+  EXPECT_EQ(Bytes(DriveDirectory(0)), "C:\\");
+  for (std::uint8_t mask : {std::uint8_t{0x3F}, std::uint8_t{0x37}, std::uint8_t{0x00}}) {
+    std::set<std::pair<std::string, int>> seen;
+    SearchRecord record;
+    for (int status = SearchFirst("C:\\*.*", mask, record); status == 0; status = SearchNext(record)) {
+      seen.insert({Bytes(record.name), record.attribute});
+    }
+    SearchEnd(record);
+    std::set<std::pair<std::string, int>> expected = {
+        {"plain", 0x20}, {"readonly", 0x21}, {"link", 0x20}, {"back\\slash", 0x20}};
+    if (mask != 0) {
+      expected.insert({{".", 0x10}, {"..", 0x10}, {".hidden", 0x22}, {"sub", 0x10}, {".hiddendir", 0x12}});
+    }
+    EXPECT_EQ(seen, expected) << "mask " << int(mask);
+  }
+  SearchRecord record;
+  EXPECT_EQ(SearchFirst("c:\\*.*", SearchMask(), record), 0);  // the drive letter in either case
+  SearchEnd(record);
+}
+
+TEST_F(HostTest, SearchRefusesWhatItCannotMap) {
+  SearchRecord record;
+  record.name = "before";
+  for (const char* pattern : {"C:\\SUB\\*.*", "D:\\*.*", "C:\\*.txt", "C:\\..\\*.*", "/tmp/*.*"}) {
+    EXPECT_EQ(SearchFirst(pattern, 0x3F, record), 3) << pattern;
+    EXPECT_EQ(Bytes(record.name), "before");
+    SearchEnd(record);
+  }
+}
+
+TEST_F(HostTest, SearchEndsWithEighteenAndReleasesByDeliverable) {
+  SearchRecord record;
+  int status = SearchFirst("C:\\*.*", 0x3F, record);
+  int count = 0;
+  while (status == 0) {
+    ++count;
+    status = SearchNext(record);
+  }
+  EXPECT_EQ(status, kNoMoreFiles);
+  EXPECT_EQ(count, 2);  // "." and ".."
+  // agecut-dos has let go of the directory when it ran out; agecut-os2
+  // holds it until SearchEnd.
+  EXPECT_EQ(record.handle >= 0, kSearchHeldUntilEnd);
+  SearchEnd(record);
+  EXPECT_EQ(record.handle, -1);
+  EXPECT_EQ(SearchNext(record), kNoMoreFiles);
+}
+
+TEST_F(HostTest, EntriesThatVanishAfterTheListingAreSkipped) {
+  for (int i = 0; i < 50; ++i) MakeFile("f" + std::to_string(i), LocalTime(3));
+  SearchRecord record;
+  ASSERT_EQ(SearchFirst("C:\\*.*", 0x3F, record), 0);
+  // The directory block is read; now every file goes before it is looked at.
+  for (int i = 0; i < 50; ++i) unlink(("f" + std::to_string(i)).c_str());
+  std::set<std::string> seen;
+  for (int status = 0; status == 0; status = SearchNext(record)) seen.insert(Bytes(record.name));
+  SearchEnd(record);
+  // At most the entry delivered first (already looked at) is left over.
+  seen.erase(".");
+  seen.erase("..");
+  EXPECT_LE(seen.size(), 1u);
+  if (!seen.empty()) {
+    EXPECT_EQ(Open(seen.begin()->c_str()), 2);
+  }
+}
+
+}  // namespace
+}  // namespace e2e
