@@ -31,4 +31,9 @@ inline std::string Usage(const std::string& end) {
 
 inline std::string MissingAge(const std::string& end) { return "You must specify /D:xx" + end; }
 
+// The cutoff line of /V and /L, for a date "mm-dd-yyyy".
+inline std::string Cutoff(bool list, const std::string& date, const std::string& end) {
+  return std::string(list ? "Listing" : "Deleting") + " files last written on or before " + date + "." + end;
+}
+
 }  // namespace texts
