@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
@@ -64,6 +65,34 @@ TEST(MaskMatches, Table) {
   for (const Case& c : cases) {
     EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches) << c.mask << " ~ " << c.name;
   }
+}
+
+// Every mask and every name of up to four characters over a small alphabet,
+// against the C library's shell-pattern matcher (which folds case the same
+// way for these characters); "*.*" is left out, as it alone matches more.
+TEST(MaskMatches, AgreesWithTheCLibraryOnShortTexts) {
+  auto all = [](const std::string& alphabet) {
+    std::vector<std::string> texts = {""};
+    for (size_t from = 0, length = 0; length < 4; ++length) {
+      size_t to = texts.size();
+      for (size_t i = from; i < to; ++i) {
+        for (char c : alphabet) texts.push_back(texts[i] + c);
+      }
+      from = to;
+    }
+    return texts;
+  };
+  int compared = 0;
+  for (const std::string& mask : all("aA.*?")) {
+    if (mask == "*.*") continue;
+    for (const std::string& name : all("abA.")) {
+      if (name.empty()) continue;
+      bool expected = fnmatch(mask.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+      ASSERT_EQ(MaskMatches(mask.c_str(), name.c_str()), expected) << "'" << mask << "' ~ '" << name << "'";
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 200000);
 }
 
 class MaskRun : public runs::RunFixture {
