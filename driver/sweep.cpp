@@ -109,10 +109,13 @@ void Sweep() {
   SearchRecord record;
   int status = SearchFirst(StartDir + "*.*", SearchMask(), record);
   if (status != 0 && status != kNoMoreFiles) PipeWriteLn("|12The directory could not be searched.");
+  const bool started = status == 0;
   while (status == 0) {
     ExamineEntry(record);
     status = SearchNext(record);
   }
+  // A search that fails on the way is not a directory that has run out.
+  if (started && status != kNoMoreFiles) PipeWriteLn("|12The directory could not be read to its end.");
   SearchEnd(record);
   if (VerboseMode || ListMode) WriteCount();
   ConsoleNewLine();

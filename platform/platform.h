@@ -95,7 +95,9 @@ struct SearchRecord {
 // entry in record, or an error number (18 when there is none) and leaves the
 // record's name and attribute as they were.
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record);
-// The next entry of the same search; the status as for SearchFirst.
+// The next entry of the same search; the status as for SearchFirst: 18 at
+// the end of the directory, another error number when it could not be read
+// on.
 int SearchNext(SearchRecord& record);
 // Releases what the search holds, if anything.
 void SearchEnd(SearchRecord& record);

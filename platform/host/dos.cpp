@@ -1,10 +1,14 @@
 // agecut-dos on the host: the parameters form a DOS command tail.
+#include <cstdlib>
+
+#include <unistd.h>
+
 #include "platform/host/host.h"
 #include "platform/platform.h"
 
 namespace {
 
-// The command tail: the host parameters joined by single blanks and cut to
+// The command tail: the host parameters joined by single blanks, at most
 // 127 characters, as a program segment prefix holds it.
 constexpr int kTailCapacity = 127;
 char Tail[kTailCapacity];
@@ -14,6 +18,21 @@ int TailLength = 0;
 // between them.
 constexpr int kMostParameters = (kTailCapacity + 1) / 2;
 std::uint32_t Workspace[kMostParameters * kWorkspaceWordsPerParameter];
+
+// DOS never hands a program more than its tail holds, so a longer line is
+// refused whole: cut, it could ask for another age or lose a /P.
+[[noreturn]] void RefuseLongCommandLine() {
+  static const char message[] =
+      "agecut-dos: the parameters are longer than the 127 characters a DOS command line holds; nothing was done\n";
+  ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+  (void)ignored;
+  std::exit(kCommandLineTooLongExit);
+}
+
+void AppendToTail(char c) {
+  if (TailLength == kTailCapacity) RefuseLongCommandLine();
+  Tail[TailLength++] = c;
+}
 
 bool Separates(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -42,8 +61,8 @@ std::uint8_t SearchMask() { return 0x3F; }
 
 void HostTakeParameters(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (i > 1 && TailLength < kTailCapacity) Tail[TailLength++] = ' ';
-    for (const char* c = argv[i]; *c != '\0' && TailLength < kTailCapacity; ++c) Tail[TailLength++] = *c;
+    if (i > 1) AppendToTail(' ');
+    for (const char* c = argv[i]; *c != '\0'; ++c) AppendToTail(*c);
   }
 }
 

@@ -25,7 +25,7 @@ struct Judged {
   ShortString name;
   struct stat status;
   bool valid;
-  Moment at;  // when it was found fit to open
+  Moment at;  // just before the look it was judged by
 } Opened{};
 bool OpenedHandleLive = false;
 
@@ -76,10 +76,11 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   if (!IsBareName(name)) return 2;
   char path[256];
   ToCString(name, path);
-  if (const struct stat* listed = ListedStatus(name)) {
+  if (const struct stat* listed = ListedStatus(name, Opened.at)) {
     Opened.status = *listed;
-  } else if (fstatat(AT_FDCWD, path, &Opened.status, AT_SYMLINK_NOFOLLOW) != 0) {
-    return DosError(errno);
+  } else {
+    Opened.at = Now();
+    if (fstatat(AT_FDCWD, path, &Opened.status, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
   }
   Opened.name = name;
   Opened.valid = false;
@@ -87,9 +88,9 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   if (!S_ISREG(status.st_mode)) return 5;
   if (!(status.st_mode & S_IWUSR)) return 5;
   if (!MayReadAndWrite(status, path)) return 5;
-  if (HeldByOther(status)) return 32;
+  if (IsOwnStandardFile(status)) return 5;
+  if (ListedAsLocked(status)) return 32;
   Opened.valid = true;
-  Opened.at = Now();
   OpenedHandleLive = true;
   handle = 1;
   return 0;
@@ -110,6 +111,7 @@ int RemoveFile(const ShortString& name) {
   CheckBreak();
   // A reader that went away cannot be told of this deletion: end first.
   EndIfReaderGone();
+  HoldBreakUntilLineEnd();
   if (!IsBareName(name)) return name.Empty() ? 2 : 5;
   char path[256];
   ToCString(name, path);
@@ -126,7 +128,10 @@ int RemoveFile(const ShortString& name) {
   }
   if (S_ISDIR(status.st_mode)) return 5;
   if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return 5;
-  if (S_ISREG(status.st_mode) && HeldByOther(status)) return 32;
+  if (S_ISREG(status.st_mode)) {
+    if (IsOwnStandardFile(status)) return 5;
+    if (int locked = LockedNow(path, status)) return locked;
+  }
   if (unlinkat(AT_FDCWD, path, 0) != 0) return DosError(errno);
   if (judged) Opened.valid = false;  // a later file of that name is judged anew
   return 0;

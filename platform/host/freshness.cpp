@@ -1,5 +1,6 @@
 // How long the host trusts what it has looked at (an entry's lstat, the
-// kernel's lock list): 10 ms, and never across a key read.
+// kernel's lock list): 10 ms, and never across a key read. The clock is the
+// fine monotonic one: a coarse clock's tick alone is several milliseconds.
 #include <ctime>
 
 #include "platform/host/host.h"
@@ -12,7 +13,7 @@ constexpr long kTrustNs = 10'000'000;
 
 Moment Now() {
   Moment now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now.at);
+  clock_gettime(CLOCK_MONOTONIC, &now.at);
   now.keyReads = KeyReadCount();
   return now;
 }

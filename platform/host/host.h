@@ -41,8 +41,15 @@ extern const bool kSearchHeldUntilEnd;
 // parameters. The process entry calls it, then RunProgram.
 void HostStart(int argc, char** argv);
 
+// Whether the file is one of the process's own standard input, output or
+// error (as they were at start): never deleted, as a log it writes into the
+// swept directory would be.
+bool IsOwnStandardFile(const struct stat& status);
+
 // The exit code of a run whose console output could not be written.
 inline constexpr int kConsoleFailureExit = 74;
+// agecut-dos: the exit code of a command line longer than a DOS tail.
+inline constexpr int kCommandLineTooLongExit = 64;
 
 // ---- screen.cpp -----------------------------------------------------------
 
@@ -103,13 +110,21 @@ unsigned KeyReadCount();
 
 // agecut-dos: a remembered Ctrl-C ends the run here, with 255.
 void CheckBreak();
+// The same before console output, except while a deletion's report line is
+// written: from the deletion to the end of its line (or the next key read,
+// search step or deletion) the break waits, so that no deleted file goes
+// unreported.
+void CheckBreakBeforeOutput();
+void HoldBreakUntilLineEnd();
+// Called by the console at every line feed.
+void LineEnded();
 void InstallSignals();
 
 // ---- freshness.cpp --------------------------------------------------------
 
-// What the host has looked at is trusted for a short while: up to 10 ms,
-// and never across a key read (a prompt can last any time). Past that, it
-// looks again before it deletes.
+// What the host has looked at is trusted for a short while: up to 10 ms
+// from the moment just before the look, and never across a key read (a
+// prompt can last any time). Past that, it looks again before it deletes.
 struct Moment {
   struct timespec at;
   unsigned keyReads;
@@ -120,10 +135,14 @@ bool Fresh(const Moment& then);
 // ---- local_time.cpp -------------------------------------------------------
 
 // The local date and time of an instant in the time zone in force, as
-// localtime_r gives them (weekday 0 for Sunday).
+// localtime_r gives them (weekday 0 for Sunday). An instant the C library
+// cannot convert gives the last second of kYearAhead or the first of
+// kYearBehind, by its sign, so that it is never taken for a date in range.
 struct HostLocalTime {
   int year, month, day, hour, minute, second, weekday;
 };
+inline constexpr int kYearAhead = 2147483647;
+inline constexpr int kYearBehind = -2147483647;
 
 // The offsets from UTC of a few UTC hours, remembered by whoever converts
 // instants that often share an hour (the clock, the files).
@@ -134,19 +153,23 @@ struct OffsetCache {
   int next = 0;
 };
 HostLocalTime LocalFields(time_t when, OffsetCache& cache);
-// LocalFields with a cache of its own.
-HostLocalTime HostLocalFields(time_t when);
 
 // ---- search.cpp -----------------------------------------------------------
 
-// The lstat the search took of the entry it delivered last, when that entry
-// has this name; null otherwise.
-const struct stat* ListedStatus(const ShortString& name);
+// The lstat the search took of the entry it delivered last, and the moment
+// just before it was taken, when that entry has this name; null otherwise.
+const struct stat* ListedStatus(const ShortString& name, Moment& lookedAt);
 
 // ---- locks.cpp ------------------------------------------------------------
 
-// Whether another process holds an exclusive lock on the file.
-bool HeldByOther(const struct stat& status);
+// Whether the kernel's list, where it can be trusted, shows an exclusive
+// lock of another process on the file; false where it cannot be trusted.
+bool ListedAsLocked(const struct stat& status);
+// Just before a deletion: 0 when no other process holds an exclusive lock
+// on the file named, which must still be the judged one; 32 when one does;
+// another error number when the file cannot be asked or is not the judged
+// one any more.
+int LockedNow(const char* name, const struct stat& judged);
 
 // ---- access.cpp -----------------------------------------------------------
 

@@ -1,9 +1,9 @@
-// Local time of day and date, as localtime_r gives them, but without its
-// cost for every file: the offset from UTC is remembered for one UTC hour at
-// a time, when it is the same at both ends of that hour (so no change to or
-// from summer time falls inside it), and the fields are then worked out by
-// plain arithmetic. Each caller keeps its own cache, so the clock and the
-// files do not push each other's hours out.
+// Local time of day and date, exactly as localtime_r gives them, but without
+// its cost for every file: the offset that gives the local fields by plain
+// arithmetic is remembered for one hour of instants at a time, when it is
+// the same at both ends of that hour (so no change to or from summer time,
+// and no leap second, falls inside it). Each caller keeps its own cache, so
+// the clock and the files do not push each other's hours out.
 #include <ctime>
 
 #include "platform/host/host.h"
@@ -31,6 +31,29 @@ HostLocalTime FieldsOf(long long local) {
   return fields;
 }
 
+// Days from 1970-01-01 to a civil date (proleptic Gregorian).
+long long DaysFromCivil(long long year, int month, int day) {
+  year -= month <= 2 ? 1 : 0;
+  long long era = (year >= 0 ? year : year - 399) / 400;
+  long long yearOfEra = year - era * 400;
+  long long dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  long long dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
+// The offset that turns the instant into its local fields by plain
+// arithmetic: the C library's fields read back as seconds, minus the
+// instant. It differs from tm_gmtoff where the zone counts leap seconds
+// (the "right/" zones), and cannot hold within a leap second.
+bool ArithmeticOffset(time_t when, long& offset) {
+  struct tm local {};
+  if (localtime_r(&when, &local) == nullptr || local.tm_sec > 59) return false;
+  long long seconds = DaysFromCivil(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday) * 86400 +
+                      local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+  offset = static_cast<long>(seconds - when);
+  return true;
+}
+
 }  // namespace
 
 HostLocalTime LocalFields(time_t when, OffsetCache& cache) {
@@ -38,20 +61,18 @@ HostLocalTime LocalFields(time_t when, OffsetCache& cache) {
   for (int slot = 0; slot < OffsetCache::kSlots; ++slot) {
     if (cache.hour[slot] == hour) return FieldsOf(static_cast<long long>(when) + cache.offset[slot]);
   }
-  struct tm first {}, last {}, local {};
+  struct tm local {};
+  if (localtime_r(&when, &local) == nullptr) {
+    // Beyond what the C library can convert: the far side of its range.
+    return when > 0 ? HostLocalTime{kYearAhead, 12, 31, 23, 59, 59, 0} : HostLocalTime{kYearBehind, 1, 1, 0, 0, 0, 0};
+  }
+  long first = 0, last = 0;
   time_t start = static_cast<time_t>(hour * 3600), end = start + 3599;
-  if (localtime_r(&when, &local) == nullptr) return HostLocalTime{1970, 1, 1, 0, 0, 0, 4};
-  if (localtime_r(&start, &first) != nullptr && localtime_r(&end, &last) != nullptr &&
-      first.tm_gmtoff == last.tm_gmtoff) {
+  if (ArithmeticOffset(start, first) && ArithmeticOffset(end, last) && first == last) {
     cache.hour[cache.next] = hour;
-    cache.offset[cache.next] = first.tm_gmtoff;
+    cache.offset[cache.next] = first;
     cache.next = (cache.next + 1) % OffsetCache::kSlots;
   }
   return HostLocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                        local.tm_min,         local.tm_sec,     local.tm_wday};
-}
-
-HostLocalTime HostLocalFields(time_t when) {
-  static OffsetCache cache;
-  return LocalFields(when, cache);
 }

@@ -1,47 +1,92 @@
-// Locks held by other processes, from the kernel's list of every lock.
+// Exclusive locks held by other processes (flock, POSIX and OFD write locks,
+// write leases), found one of two ways.
 //
-// The list is read at the first question and again when it is no longer
-// fresh, so a lock taken during a prompt is seen before the deletion; a lock
-// taken in the last few milliseconds before an unlink is not (the same holds
-// of every check of this kind, and of a file opened after the check).
+// The kernel's list (/proc/locks) costs one read per 10 ms of sweep and a
+// lookup per file, and lets a locked file be left alone without a word. It
+// is used only where it is known to be complete and to speak of files as
+// lstat does:
+// - the process is in the initial pid namespace and /proc belongs to it
+//   (the kernel leaves out every lock whose holder /proc cannot see);
+// - the swept directory is on a local file system whose inode numbers the
+//   list shows as lstat gives them (ext2/3/4, xfs, btrfs, tmpfs). Files are
+//   matched by inode number alone: btrfs shows the file system's device in
+//   the list but a subvolume's in lstat, and a lock on another file with the
+//   same number only keeps ours too;
+// - the list holds at most kListCapacity locks: reading it costs about 2 us
+//   a line, and beyond that asking the files is cheaper.
+// Everywhere else each file is asked just before it is deleted, as an open
+// would find out (LockedNow): that sees locks of any namespace, and on
+// network file systems those of other machines. A file found locked then is
+// kept and its deletion reported as refused.
+//
+// A lock taken in the last moments before an unlink is not seen either way
+// (the same holds of every check of this kind, and of a file opened after
+// it).
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "platform/host/host.h"
 
 namespace {
 
-struct LockKey {
-  unsigned major, minor;
-  unsigned long long inode;
-};
-constexpr int kLockCapacity = 1024;
-LockKey Locks[kLockCapacity];
+constexpr int kListCapacity = 1024;
+std::uint64_t LockedInodes[kListCapacity];  // sorted, for a binary search
 int LockCount = 0;
-bool LocksOverflowed = false;  // more than fit: look each question up afresh
-bool LocksRead = false;
-Moment LocksReadAt;
+Moment ListReadAt{};
 
-// Calls visit for each exclusive lock held (not awaited) in /proc/locks.
-// Where /proc is not mounted no lock can be seen, and none is assumed.
-template <typename Visit>
-void ForEachExclusiveLock(Visit visit) {
+enum class Way { Undecided, List, Ask };
+Way LockWay = Way::Undecided;
+
+// The local file systems whose lock list names files by the inode number
+// that lstat gives.
+bool InodesMatchTheList(long type) {
+  switch (static_cast<unsigned long>(type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool InitialPidNamespaceWithItsProc() {
+  char link[64] = {};
+  if (readlink("/proc/self/ns/pid", link, sizeof link - 1) < 0) return false;
+  if (std::strcmp(link, "pid:[4026531836]") != 0) return false;
+  char self[32] = {};
+  if (readlink("/proc/self", self, sizeof self - 1) < 0) return false;
+  return std::strtol(self, nullptr, 10) == getpid();
+}
+
+// Reads every exclusive lock held (not awaited) in /proc/locks; false when
+// the list cannot be read or holds more than fit.
+bool ReadList() {
+  ListReadAt = Now();  // the list shows no lock taken after this moment
+  LockCount = 0;
   int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return false;
   static char buffer[16384];
   char line[256];
   int lineLength = 0;
+  bool complete = true;
   for (;;) {
     ssize_t got = read(fd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
+    if (got < 0) complete = false;
     if (got <= 0) break;
-    for (ssize_t i = 0; i < got; ++i) {
+    for (ssize_t i = 0; i < got && complete; ++i) {
       if (buffer[i] != '\n') {
         if (lineLength < static_cast<int>(sizeof line) - 1) line[lineLength++] = buffer[i];
         continue;
@@ -59,42 +104,84 @@ void ForEachExclusiveLock(Visit visit) {
                       &inode) != 7) {
         continue;
       }
-      if (std::strcmp(access, "WRITE") == 0 && pid != getpid()) visit(LockKey{major, minor, inode});
+      if (std::strcmp(access, "WRITE") != 0 || pid == getpid()) continue;
+      if (LockCount == kListCapacity) {
+        complete = false;
+        break;
+      }
+      LockedInodes[LockCount++] = inode;
     }
+    if (!complete) break;
   }
   close(fd);
+  std::sort(LockedInodes, LockedInodes + LockCount);
+  return complete;
 }
 
-bool SameLock(const LockKey& a, const LockKey& b) {
-  return a.major == b.major && a.minor == b.minor && a.inode == b.inode;
+void DecideTheWay() {
+  struct statfs directory {};
+  bool listFits = InitialPidNamespaceWithItsProc() && statfs(".", &directory) == 0 &&
+                  InodesMatchTheList(directory.f_type);
+  LockWay = listFits && ReadList() ? Way::List : Way::Ask;
 }
 
-void ReadLockList() {
-  LockCount = 0;
-  LocksOverflowed = false;
-  ForEachExclusiveLock([](const LockKey& key) {
-    if (LockCount < kLockCapacity) {
-      Locks[LockCount++] = key;
-    } else {
-      LocksOverflowed = true;
+// Whether another process holds an exclusive lock by the list, read again
+// when it is no longer fresh; a list grown past its capacity gives way to
+// asking the files for the rest of the run.
+bool OnTheList(const struct stat& status) {
+  if (!Fresh(ListReadAt) && !ReadList()) LockWay = Way::Ask;
+  if (LockWay != Way::List) return false;
+  auto inode = static_cast<std::uint64_t>(status.st_ino);
+  return std::binary_search(LockedInodes, LockedInodes + LockCount, inode);
+}
+
+// Asks the file itself, through a descriptor that reads nothing and cannot
+// block: a write lease held elsewhere fails the open, an exclusive POSIX or
+// OFD lock shows in a probe for a shared one, and an exclusive flock refuses
+// a shared one (which is let go at once).
+int AskTheFile(const char* name, struct stat& opened) {
+  int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == EWOULDBLOCK ? 32 : DosError(errno);
+  int status = 0;
+  if (fstat(fd, &opened) != 0) status = 5;
+  struct flock probe {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  if (status == 0) {
+    int asked = fcntl(fd, F_OFD_GETLK, &probe);
+    if (asked != 0 && errno == EINVAL) asked = fcntl(fd, F_GETLK, &probe);  // no OFD locks on this kernel
+    if (asked != 0 || probe.l_type != F_UNLCK) status = 32;
+  }
+  if (status == 0) {
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+      flock(fd, LOCK_UN);
+    } else if (errno == EWOULDBLOCK || errno == EINTR) {
+      status = 32;
     }
-  });
-  LocksRead = true;
-  LocksReadAt = Now();
+    // Other refusals (a file system that emulates flock with POSIX locks
+    // and wants a writable descriptor) leave the probe above as the answer.
+  }
+  close(fd);
+  return status;
 }
 
 }  // namespace
 
-bool HeldByOther(const struct stat& status) {
-  if (!LocksRead || !Fresh(LocksReadAt)) ReadLockList();
-  LockKey key{major(status.st_dev), minor(status.st_dev), static_cast<unsigned long long>(status.st_ino)};
-  if (LocksOverflowed) {
-    bool held = false;
-    ForEachExclusiveLock([&](const LockKey& lock) { held = held || SameLock(lock, key); });
-    return held;
-  }
-  for (int i = 0; i < LockCount; ++i) {
-    if (SameLock(Locks[i], key)) return true;
-  }
-  return false;
+bool ListedAsLocked(const struct stat& status) {
+  if (LockWay == Way::Undecided) DecideTheWay();
+  return LockWay == Way::List && OnTheList(status);
+}
+
+int LockedNow(const char* name, const struct stat& judged) {
+  if (LockWay == Way::Undecided) DecideTheWay();
+  if (LockWay == Way::List && OnTheList(judged)) return 32;
+  if (LockWay == Way::List) return 0;
+  struct stat opened {};
+  int status = AskTheFile(name, opened);
+  // The descriptor must lead to the judged file itself (its content was
+  // judged by the caller's own look).
+  bool same = opened.st_dev == judged.st_dev && opened.st_ino == judged.st_ino &&
+              (opened.st_mode & S_IFMT) == (judged.st_mode & S_IFMT);
+  if (status == 0 && !same) status = 5;
+  return status;
 }

@@ -10,10 +10,33 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/host/host.h"
 #include "platform/platform.h"
+
+namespace {
+
+// The regular files behind descriptors 0-2 at start.
+struct stat OwnFiles[3];
+int OwnFileCount = 0;
+
+void NoteOwnFiles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) OwnFiles[OwnFileCount++] = status;
+  }
+}
+
+}  // namespace
+
+bool IsOwnStandardFile(const struct stat& status) {
+  for (int i = 0; i < OwnFileCount; ++i) {
+    if (OwnFiles[i].st_dev == status.st_dev && OwnFiles[i].st_ino == status.st_ino) return true;
+  }
+  return false;
+}
 
 void HostStart(int argc, char** argv) {
   // Descriptors 0-2 closed by the caller are taken by /dev/null at once, so
@@ -29,6 +52,7 @@ void HostStart(int argc, char** argv) {
       if (taken >= 0) close(taken);
     }
   }
+  NoteOwnFiles();
   ScreenStart(outputClosed);
   AccessStart();
   tzset();

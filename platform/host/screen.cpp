@@ -23,6 +23,7 @@
 namespace {
 
 bool IsTerminal = false;      // standard output is a terminal
+bool Sequences = false;       // ... that understands ANSI sequences (not TERM=dumb)
 bool UseColour = false;       // ... and colour is wanted
 bool OutputClosed = false;    // descriptor 1 was closed at start
 bool OutputIsStream = false;  // a pipe or socket: may lose its reader
@@ -66,12 +67,29 @@ int PendingLength = 0;
 int PendingNeed = 0;
 std::uint8_t PendingAttribute = 0x07;
 
-// Writes what is held; false when standard output took not all of it.
+// Waits until a non-blocking standard output (inherited so) takes more;
+// false when it never will.
+bool AwaitWritable() {
+  struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
+  for (;;) {
+    int ready = poll(&output, 1, -1);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready == 1 && (output.revents & POLLOUT) != 0;
+  }
+}
+
+// Writes what is held; false when standard output took not all of it. A
+// slow reader is waited for; only a real failure (closed, full, too large
+// for the file size limit, gone) counts.
 bool WriteHeld() {
   bool complete = !OutputClosed;
   for (int done = 0; complete && done < OutLength;) {
     ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      complete = AwaitWritable();
+      continue;
+    }
     complete = written > 0;
     done += complete ? static_cast<int>(written) : 0;
   }
@@ -155,6 +173,16 @@ bool Continues(unsigned char byte) {
   }
 }
 
+// Whether the held, complete sequence is a C1 control (U+0080 to U+009F) or
+// a bidirectional control (U+061C, U+200E, U+200F, U+202A to U+202E,
+// U+2066 to U+2069), which could make a name read reversed.
+bool SteersTheTerminal() {
+  unsigned a = Pending[0], b = Pending[1], c = Pending[2];
+  if (PendingLength == 2) return (a == 0xC2 && b <= 0x9F) || (a == 0xD8 && b == 0x9C);
+  if (PendingLength != 3 || a != 0xE2) return false;
+  return (b == 0x80 && (c == 0x8E || c == 0x8F || (c >= 0xAA && c <= 0xAE))) || (b == 0x81 && c >= 0xA6 && c <= 0xA9);
+}
+
 void ControlCharacter(unsigned char c) {
   switch (c) {
     case 13:
@@ -167,13 +195,16 @@ void ControlCharacter(unsigned char c) {
       if (EchoTarget >= 0) Echo("\n", 1);
       EchoTarget = -1;
       LineLength = 0;
+      LineEnded();
       // A line feed keeps the column, as on a text screen; the terminal
-      // returns to column 1 on a new line, so move back out.
-      if (IsTerminal && Column > 1) {
+      // returns to column 1 on a new line, so move back out (with blanks
+      // where the terminal takes no sequences).
+      if (IsTerminal && Column > 1 && Sequences) {
         EmitText("\x1b[");
         EmitNumber(Column - 1);
         EmitText("C");
       }
+      for (int blank = 1; IsTerminal && !Sequences && blank < Column; ++blank) EmitText(" ");
       FlushScreen();
       break;
     case 8:
@@ -195,8 +226,10 @@ void ControlCharacter(unsigned char c) {
 void ScreenStart(bool outputClosed) {
   OutputClosed = outputClosed;
   IsTerminal = !OutputClosed && isatty(STDOUT_FILENO);
+  const char* term = std::getenv("TERM");
+  Sequences = IsTerminal && !(term != nullptr && std::strcmp(term, "dumb") == 0);
   const char* noColour = std::getenv("NO_COLOR");
-  UseColour = IsTerminal && (noColour == nullptr || noColour[0] == '\0');
+  UseColour = Sequences && (noColour == nullptr || noColour[0] == '\0');
   struct winsize size {};
   if (IsTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     Width = size.ws_col < 255 ? size.ws_col : 255;
@@ -267,15 +300,13 @@ void EndIfReaderGone() {
 // ---- Operations of platform.h ---------------------------------------------
 
 void ConsoleWrite(char c) {
-  CheckBreak();
+  CheckBreakBeforeOutput();
   auto byte = static_cast<unsigned char>(c);
   if (PendingLength > 0) {
     if (Continues(byte)) {
       Pending[PendingLength++] = byte;
       if (PendingLength == PendingNeed) {
-        // U+0080 to U+009F are the C1 controls.
-        bool control = Pending[0] == 0xC2 && Pending[1] <= 0x9F;
-        if (control) {
+        if (SteersTheTerminal()) {
           DrawStandIn(PendingAttribute);
         } else {
           DrawCell(Pending, PendingLength, PendingAttribute);

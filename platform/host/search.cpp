@@ -27,6 +27,7 @@ int BufferPosition = 0;
 struct Listed {
   ShortString name;
   struct stat status;
+  Moment lookedAt;  // just before the lstat
   bool valid;
 } Last{};
 
@@ -55,15 +56,19 @@ bool NamesStartDirectory(const ShortString& pattern) {
   return Copy(pattern, position, kShortStringCapacity) == "*.*";
 }
 
-// The next entry the mask lets through, or 18.
+// The next entry the mask lets through, 18 at the end of the directory, or
+// another error number when it could not be read on.
 int NextEntry(SearchRecord& record) {
   for (;;) {
     if (BufferPosition >= BufferLength) {
       long got = syscall(SYS_getdents64, SearchDirectory, DirectoryBuffer, sizeof DirectoryBuffer);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
+        // A directory that fails while it is read is not one that has ended;
+        // one removed since it was opened (ENOENT) has no entries left.
+        int status = got == 0 || errno == ENOENT ? kNoMoreFiles : DosError(errno);
         if (!kSearchHeldUntilEnd) CloseSearch(record);
-        return kNoMoreFiles;
+        return status;
       }
       BufferLength = static_cast<int>(got);
       BufferPosition = 0;
@@ -78,6 +83,7 @@ int NextEntry(SearchRecord& record) {
       Last.valid = false;
     } else {
       // An entry that is gone by now (removed since the listing) is skipped.
+      Last.lookedAt = Now();
       if (fstatat(SearchDirectory, name, &Last.status, AT_SYMLINK_NOFOLLOW) != 0) continue;
       attribute = S_ISDIR(Last.status.st_mode) ? kAttrDirectory : kAttrArchive;
       if (name[0] == '.') attribute |= kAttrHidden;
@@ -97,8 +103,10 @@ int NextEntry(SearchRecord& record) {
 
 }  // namespace
 
-const struct stat* ListedStatus(const ShortString& name) {
-  return Last.valid && Last.name == name ? &Last.status : nullptr;
+const struct stat* ListedStatus(const ShortString& name, Moment& lookedAt) {
+  if (!Last.valid || !(Last.name == name)) return nullptr;
+  lookedAt = Last.lookedAt;
+  return &Last.status;
 }
 
 // ---- Operations of platform.h ---------------------------------------------

@@ -8,6 +8,7 @@
 namespace {
 
 volatile sig_atomic_t BreakPending = 0;  // agecut-dos: Ctrl-C seen, not yet acted on
+bool BreakHeld = false;                  // a deletion's report line is being written
 
 void OnBreak(int) { BreakPending = 1; }
 
@@ -39,14 +40,26 @@ void OnStop(int) {
 // The last word cannot fail the run: it ends with 255 even when "^C" cannot
 // be written.
 void CheckBreak() {
+  BreakHeld = false;
   if (!BreakPending) return;
   RestoreTerminal();
   WriteBreakWords();
   std::exit(255);
 }
 
+void HoldBreakUntilLineEnd() { BreakHeld = true; }
+
+void LineEnded() { BreakHeld = false; }
+
+void CheckBreakBeforeOutput() {
+  if (!BreakHeld) CheckBreak();
+}
+
 void InstallSignals() {
-  std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, not a death
+  // A closed pipe, and a file grown to the size limit, are failed writes,
+  // not a death.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a key read is interrupted, so agecut-dos acts on Ctrl-C.

@@ -61,6 +61,10 @@ std::vector<HostileName> HostileNames() {
       {"trailing.", "trailing."},
       {"pipe|07code", "pipe|07code"},
       {"caf\xc3\xa9 \xe2\x82\xacuro", "caf\xc3\xa9 \xe2\x82\xacuro"},
+      {"bidi\xe2\x80\xaetxt.exe", "bidi?txt.exe"},                 // U+202E right-to-left override
+      {"marks\xe2\x80\x8e\xe2\x80\x8f\xd8\x9c", "marks???"},         // U+200E, U+200F, U+061C
+      {"isolate\xe2\x81\xa6x\xe2\x81\xa9", "isolate?x?"},         // U+2066 ... U+2069
+      {"embed\xe2\x80\xaay\xe2\x80\xac", "embed?y?"},             // U+202A ... U+202C
   };
 }
 
@@ -219,7 +223,7 @@ TEST_P(Hardening, RemovedWorkingDirectoryEndsCleanly) {
 
 TEST_P(Hardening, CtrlCStopsASilentSweepPromptly) {
   const int kFiles = 200000;
-  for (int i = 0; i < kFiles; ++i) MakeFile(dir / ("f" + std::to_string(i)), LocalTime(100), "");
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / e2e::NumberedName("f", i), LocalTime(100), "");
   e2e::TerminalResult result =
       e2e::RunOnTerminal(GetParam().path, {"/D:30"}, In(dir), {{std::string(80, '-'), "\x03"}});
   ASSERT_FALSE(result.timedOut);

@@ -51,10 +51,15 @@ TEST_P(Options, EarlyEnds) {
 }
 
 TEST_P(Options, ParametersFollowThePlatform) {
-  // A DOS command tail holds 127 characters: a /X after a 130-character
-  // first parameter is cut off; OS/2 sees it.
+  // A DOS command tail holds 127 characters: a longer line is refused whole
+  // (cut, it would be another request); OS/2 sees every parameter.
   e2e::Result result = Run({std::string(130, 'a'), "/X"});
-  EXPECT_EQ(AfterBanner(result), IsDos() ? kMissingAge : "Warning: /x is not a valid parameter!\n");
+  if (IsDos()) {
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.exitCode, 64);
+  } else {
+    EXPECT_EQ(AfterBanner(result), "Warning: /x is not a valid parameter!\n");
+  }
 
   // DOS splits at every character up to the blank; OS/2 keeps a parameter whole.
   result = Run({"/D:5\t/x"});

@@ -159,23 +159,13 @@ TEST_P(Sweep, PipedAnswers) {
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"b", "c"}));
 }
 
-
-const char* FakeTimeLibrary() {
-  for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
-                           "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
-                           "/usr/lib/faketime/libfaketime.so.1"}) {
-    if (access(path, R_OK) == 0) return path;
-  }
-  return nullptr;
-}
-
 // A cleanup job started a second before midnight: the clock runs fast, the
 // sweep passes midnight, and the run still closes normally.
 TEST_P(Sweep, SweepAcrossMidnightClosesNormally) {
   const char* library = FakeTimeLibrary();
   if (library == nullptr) GTEST_SKIP() << "libfaketime is not installed";
   const int kFiles = 3000;
-  for (int i = 0; i < kFiles; ++i) MakeFile(dir / ("old" + std::to_string(i)), LocalTime(100), "");
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / e2e::NumberedName("old", i), LocalTime(100), "");
   MakeFile(dir / "young", LocalTime(0));
   time_t now = time(nullptr);
   struct tm local {};

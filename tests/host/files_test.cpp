@@ -153,3 +153,62 @@ TEST_F(HostTest, EntryReplacedAfterItWasJudgedIsNotRemoved) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// Last-write times so far off that the C library cannot convert them (a
+// tmpfs or btrfs keeps them) count as the far end of the stamp's range on
+// their own side: far ahead is never old.
+TEST_F(HostTest, TimesBeyondTheCLibraryAreClampedBySign) {
+  TempDir shm("/dev/shm");
+  ASSERT_EQ(chdir(shm.path().c_str()), 0);
+  struct Case {
+    const char* name;
+    time_t when;
+    int year, month, day, hour, minute, second;
+  } cases[] = {
+      {"ahead", static_cast<time_t>(100'000'000'000'000'000LL), 2107, 12, 31, 23, 59, 58},
+      {"behind", static_cast<time_t>(-100'000'000'000'000'000LL), 1980, 1, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    MakeFile(c.name, LocalTime(3));
+    struct timespec times[2] = {{c.when, 0}, {c.when, 0}};
+    struct stat status {};
+    if (utimensat(AT_FDCWD, c.name, times, 0) != 0 || stat(c.name, &status) != 0 || status.st_mtime != c.when) {
+      GTEST_SKIP() << "/dev/shm does not keep a last-write time of " << c.when;
+    }
+    FileHandle handle = -1;
+    ASSERT_EQ(OpenExisting(c.name, handle), 0) << c.name;
+    std::uint32_t stamp = 0;
+    ASSERT_EQ(ReadStamp(handle, stamp), 0);
+    CloseFile(handle);
+    UnpackedStamp unpacked = UnpackStamp(stamp);
+    EXPECT_EQ(unpacked.year, c.year) << c.name;
+    EXPECT_EQ(unpacked.month, c.month) << c.name;
+    EXPECT_EQ(unpacked.day, c.day) << c.name;
+    EXPECT_EQ(unpacked.hour, c.hour) << c.name;
+    EXPECT_EQ(unpacked.minute, c.minute) << c.name;
+    EXPECT_EQ(unpacked.second, c.second) << c.name;
+  }
+}
+
+// The trust in a first look is counted from the look itself: an entry
+// listed a while before it is judged is looked at again before it is
+// deleted, however quickly the deletion follows the judgement.
+TEST_F(HostTest, TrustIsCountedFromTheListing) {
+  MakeFile("listed", LocalTime(40));
+  SearchRecord record;
+  int status = SearchFirst("C:\\*.*", 0x37, record);
+  while (status == 0 && texts::Bytes(record.name) != "listed") status = SearchNext(record);
+  ASSERT_EQ(status, 0);
+  usleep(30000);  // slower than the trust lasts: a slow lock list, a busy machine
+  ASSERT_EQ(Open("listed"), 0);
+  MakeFile("listed", LocalTime(0), "rewritten since the listing");
+  EXPECT_NE(RemoveFile("listed"), 0);
+  EXPECT_TRUE(Exists(dir / "listed"));
+  SearchEnd(record);
+}
+
+}  // namespace
+}  // namespace e2e

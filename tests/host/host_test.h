@@ -3,6 +3,7 @@
 // started once for the whole program.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,39 +35,17 @@ class HostTest : public ::testing::Test {
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
   }
   void TearDown() override {
-    for (pid_t holder : holders) {
-      kill(holder, SIGKILL);
-      waitpid(holder, nullptr, 0);
-    }
-    if (!holders.empty()) WaitOutLockList();
+    bool held = !holders.empty();
+    holders.clear();
+    if (held) WaitOutLockList();
     ASSERT_EQ(chdir(previous), 0);
   }
 
   // Another process takes an exclusive lock on name and keeps it.
   void LockElsewhere(const std::string& name, bool posix) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = fork();
-    if (child == 0) {
-      int fd = open(name.c_str(), O_RDWR);
-      if (posix) {
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        fcntl(fd, F_SETLK, &lock);
-      } else {
-        flock(fd, LOCK_EX);
-      }
-      ssize_t ignored = write(ready[1], "k", 1);
-      (void)ignored;
-      pause();
-      _exit(0);
-    }
-    char c;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
-    close(ready[0]);
-    close(ready[1]);
-    holders.push_back(child);
+    holders.push_back(std::make_unique<LockHolder>(std::vector<std::string>{name},
+                                                   posix ? LockHolder::Kind::Posix : LockHolder::Kind::Flock));
+    ASSERT_TRUE(holders.back()->holding()) << name;
     WaitOutLockList();
   }
 
@@ -75,7 +54,7 @@ class HostTest : public ::testing::Test {
 
   e2e::TempDir dir;
   char previous[4096];
-  std::vector<pid_t> holders;
+  std::vector<std::unique_ptr<LockHolder>> holders;
 };
 
 inline int Open(const char* name) {

@@ -89,11 +89,11 @@ TEST_F(HostTest, SearchEndsWithEighteenAndReleasesByDeliverable) {
 }
 
 TEST_F(HostTest, EntriesThatVanishAfterTheListingAreSkipped) {
-  for (int i = 0; i < 50; ++i) MakeFile("f" + std::to_string(i), LocalTime(3));
+  for (int i = 0; i < 50; ++i) MakeFile(e2e::NumberedName("f", i), LocalTime(3));
   SearchRecord record;
   ASSERT_EQ(SearchFirst("C:\\*.*", 0x3F, record), 0);
   // The directory block is read; now every file goes before it is looked at.
-  for (int i = 0; i < 50; ++i) unlink(("f" + std::to_string(i)).c_str());
+  for (int i = 0; i < 50; ++i) unlink(e2e::NumberedName("f", i).c_str());
   std::set<std::string> seen;
   for (int status = 0; status == 0; status = SearchNext(record)) seen.insert(Bytes(record.name));
   SearchEnd(record);

@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -63,12 +65,18 @@ void PrepareChild(const Options& options) {
   std::signal(SIGINT, SIG_DFL);
 }
 
-[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args) {
+[[noreturn]] void Exec(const std::string& program, const std::vector<std::string>& args,
+                       const std::vector<std::string>& wrapper = {}) {
   std::vector<char*> argv;
+  for (const std::string& word : wrapper) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
+  if (wrapper.empty()) {
+    execv(program.c_str(), argv.data());
+  } else {
+    execvp(wrapper[0].c_str(), argv.data());
+  }
   _exit(127);
 }
 
@@ -90,8 +98,9 @@ void Reap(pid_t child, double deadline, Result& result) {
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
 }
 
-// Reads fd into output until its end or the deadline.
-void Drain(int fd, double deadline, std::string& output) {
+// Reads fd into output until its end or the deadline; a slow reader pauses
+// before each small read.
+void Drain(int fd, double deadline, std::string& output, int pauseMs = 0) {
   char buffer[65536];
   for (;;) {
     double left = deadline - Now();
@@ -99,7 +108,8 @@ void Drain(int fd, double deadline, std::string& output) {
     struct pollfd item = {fd, POLLIN, 0};
     int ready = poll(&item, 1, static_cast<int>(left * 1000) + 1);
     if (ready <= 0) continue;
-    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (pauseMs > 0) usleep(static_cast<useconds_t>(pauseMs) * 1000);
+    ssize_t got = read(fd, buffer, pauseMs > 0 ? 512 : sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;
     output.append(buffer, static_cast<size_t>(got));
@@ -108,8 +118,10 @@ void Drain(int fd, double deadline, std::string& output) {
 
 }  // namespace
 
-TempDir::TempDir() {
-  std::string pattern = BaseDirectory() + "/agecut-test-XXXXXX";
+TempDir::TempDir() : TempDir(BaseDirectory()) {}
+
+TempDir::TempDir(const std::string& base) {
+  std::string pattern = base + "/agecut-test-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data()) == nullptr) std::abort();
@@ -117,6 +129,45 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() { nftw(path_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS); }
+
+LockHolder::LockHolder(const std::vector<std::string>& paths, Kind kind) {
+  int ready[2];
+  if (pipe(ready) != 0) std::abort();
+  pid_t child = fork();
+  if (child == 0) {
+    close(ready[0]);
+    char taken = 'k';
+    for (const std::string& path : paths) {
+      int fd = open(path.c_str(), O_RDWR);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      bool held = fd >= 0;
+      switch (kind) {
+        case Kind::Flock: held = held && flock(fd, LOCK_EX) == 0; break;
+        case Kind::Posix: held = held && fcntl(fd, F_SETLK, &lock) == 0; break;
+        case Kind::Ofd: held = held && fcntl(fd, F_OFD_SETLK, &lock) == 0; break;
+        case Kind::Lease: held = held && fcntl(fd, F_SETLEASE, F_WRLCK) == 0; break;
+      }
+      if (!held) taken = 'n';
+    }
+    ssize_t ignored = write(ready[1], &taken, 1);
+    (void)ignored;
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char taken = 0;
+  holding_ = read(ready[0], &taken, 1) == 1 && taken == 'k';
+  close(ready[0]);
+  pid_ = child;
+}
+
+LockHolder::~LockHolder() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
 
 time_t LocalTime(int daysAgo, int hour, int minute) {
   time_t now = time(nullptr);
@@ -182,8 +233,8 @@ std::vector<std::string> Names(const std::string& directory) {
 
 Result Run(const std::string& program, const std::vector<std::string>& args, const Options& options) {
   Result result;
-  int out[2], in[2];
-  if (pipe(out) != 0 || pipe(in) != 0) std::abort();
+  int out[2], in[2], err[2];
+  if (pipe(out) != 0 || pipe(in) != 0 || pipe(err) != 0) std::abort();
   double deadline = Now() + options.deadlineSeconds;
   if (options.output == Output::BrokenPipe) {
     close(out[0]);
@@ -197,20 +248,31 @@ Result Run(const std::string& program, const std::vector<std::string>& args, con
       case Output::Closed: close(STDOUT_FILENO); break;
       case Output::Full: dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO); break;
     }
+    if (!options.outputFile.empty()) dup2(open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    if (options.nonBlockingOutput) fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK);
     if (options.inputFromNull) {
       int null = open("/dev/null", O_RDONLY);
       dup2(null, STDIN_FILENO);
+    } else if (!options.inputFile.empty()) {
+      dup2(open(options.inputFile.c_str(), O_RDONLY), STDIN_FILENO);
     } else {
       dup2(in[0], STDIN_FILENO);
     }
+    dup2(err[1], STDERR_FILENO);
+    if (!options.errorFile.empty()) dup2(open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
     for (int fd = 3; fd < 64; ++fd) close(fd);
     if (options.closeInput) close(STDIN_FILENO);
     if (options.closeErrors) close(STDERR_FILENO);
+    if (options.fileSizeLimit > 0) {
+      struct rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit), static_cast<rlim_t>(options.fileSizeLimit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     PrepareChild(options);
-    Exec(program, args);
+    Exec(program, args, options.wrapper);
   }
   close(out[1]);
   close(in[0]);
+  close(err[1]);
   auto sendInput = [&] {
     if (!options.input.empty()) {
       ssize_t ignored = write(in[1], options.input.data(), options.input.size());
@@ -230,9 +292,11 @@ Result Run(const std::string& program, const std::vector<std::string>& args, con
   }
   sendInput();
   if (out[0] >= 0) {
-    Drain(out[0], deadline, result.output);
+    Drain(out[0], deadline, result.output, options.readPauseMs);
     close(out[0]);
   }
+  Drain(err[0], deadline, result.errors);
+  close(err[0]);
   Reap(child, deadline, result);
   return result;
 }
@@ -248,11 +312,6 @@ TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::
   pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) std::abort();
   if (child == 0) {
-    if (!options.outputFile.empty()) {
-      int file = open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (file < 0 || dup2(file, STDOUT_FILENO) < 0) _exit(126);
-      close(file);
-    }
     if (options.inputReadOnly) {
       const char* name = ttyname(STDIN_FILENO);
       int input = name == nullptr ? -1 : open(name, O_RDONLY);
@@ -260,7 +319,8 @@ TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::
       close(input);
     }
     PrepareChild(options);
-    Exec(program, args);
+    if (!options.outputFile.empty()) dup2(open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    Exec(program, args, options.wrapper);
   }
   char buffer[65536];
   size_t matchedUpTo = 0;
@@ -311,6 +371,17 @@ TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::
   close(master);
   return result;
 }
+
+const char* FakeTimeLibrary() {
+  for (const char* path : {"/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                           "/usr/lib/aarch64-linux-gnu/faketime/libfaketime.so.1",
+                           "/usr/lib/faketime/libfaketime.so.1"}) {
+    if (access(path, R_OK) == 0) return path;
+  }
+  return nullptr;
+}
+
+bool MachineCan(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
 std::string Plain(const std::string& terminalOutput) {
   std::string plain;

@@ -24,6 +24,8 @@ void UseTestTimeZone();
 class TempDir {
  public:
   TempDir();
+  // Under base instead of the tests' own directory.
+  explicit TempDir(const std::string& base);
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
@@ -34,12 +36,38 @@ class TempDir {
   std::string path_;
 };
 
+// Another process that holds exclusive locks on files and keeps them until
+// it is destroyed; the locks are taken when the constructor returns.
+class LockHolder {
+ public:
+  enum class Kind { Flock, Posix, Ofd, Lease };
+  LockHolder(const std::vector<std::string>& paths, Kind kind);
+  ~LockHolder();
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+  bool holding() const { return holding_; }
+
+ private:
+  int pid_ = -1;
+  bool holding_ = false;
+};
+
 // Local time: today's date moved by -daysAgo days, at hour:minute.
 time_t LocalTime(int daysAgo, int hour = 12, int minute = 0);
 // The local date of an instant as the program writes dates: "mm-dd-yyyy".
 std::string DateText(time_t when);
 // Local time of a calendar date.
 time_t LocalDate(int year, int month, int day, int hour = 12, int minute = 0);
+
+// A name of many in a fixture: the stem followed by the number ("f17").
+// Built by appending: "f" + std::to_string(i) inserts at the front of the
+// temporary, and GCC 12 at -O3 takes the inlined insertion for an
+// overlapping copy of an impossible size (a false -Wrestrict).
+inline std::string NumberedName(const char* stem, int number) {
+  std::string name(stem);
+  name += std::to_string(number);
+  return name;
+}
 
 // Creates a regular file (or, for the variants, sets the time of what is
 // there) with last-write time when; symbolic links get their own time.
@@ -51,6 +79,7 @@ std::vector<std::string> Names(const std::string& directory);
 
 struct Result {
   std::string output;  // standard output (on a terminal: everything it showed)
+  std::string errors;  // standard error, off a terminal
   int exitCode = -1;   // when it exited
   int signal = 0;      // when a signal ended it
   bool timedOut = false;
@@ -74,12 +103,24 @@ struct Options {
   // only then is the input written.
   std::string closeOutputAfter;
   bool removeDirectoryFirst = false;  // the working directory is deleted before the program starts
-  // On a terminal: standard output goes to this file instead, and standard
-  // input is the terminal opened anew for reading only when inputReadOnly.
-  std::string outputFile;
+  // On a terminal: standard input is the terminal opened anew, for reading
+  // only.
   bool inputReadOnly = false;
   std::vector<std::string> environment;  // extra NAME=VALUE settings
   double deadlineSeconds = 60;
+  // Standard output to this file (created or emptied) instead of a pipe.
+  std::string outputFile;
+  // Standard input from this file instead of a pipe, standard error to this
+  // one (created or emptied) instead of a pipe.
+  std::string inputFile;
+  std::string errorFile;
+  long fileSizeLimit = 0;  // bytes, for RLIMIT_FSIZE, when not 0
+  // The output pipe is non-blocking on the program's side, and its reader
+  // takes a pause of readPauseMs before each read of at most 512 bytes.
+  bool nonBlockingOutput = false;
+  int readPauseMs = 0;
+  // A command the program runs under, such as {"unshare", "--pid", ...}.
+  std::vector<std::string> wrapper;
 };
 
 // Runs program with args off a terminal.
@@ -104,6 +145,12 @@ struct TerminalResult : Result {
 };
 TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::string>& args,
                              const Options& options, const std::vector<Step>& steps, int columns = 80);
+
+// The path of libfaketime, or null where it is not installed.
+const char* FakeTimeLibrary();
+// Whether a command (run through the shell, output discarded) succeeds:
+// what a test needs of the machine (a mount, a namespace, a tool).
+bool MachineCan(const std::string& command);
 
 // The text without ANSI sequences and carriage returns.
 std::string Plain(const std::string& terminalOutput);

@@ -32,6 +32,15 @@ size_t OwnSequenceLength(const std::string& text, size_t i) {
   return j < text.size() && (text[j] == 'm' || text[j] == 'C') ? j + 1 - i : 0;
 }
 
+// U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069: they can make a
+// text read reversed.
+bool IsBidiControl(const std::string& text, size_t i) {
+  unsigned a = ByteAt(text, i), b = ByteAt(text, i + 1), c = ByteAt(text, i + 2);
+  if (a == 0xD8 && b == 0x9C) return true;
+  if (a != 0xE2) return false;
+  return (b == 0x80 && (c == 0x8E || c == 0x8F || (c >= 0xAA && c <= 0xAE))) || (b == 0x81 && c >= 0xA6 && c <= 0xA9);
+}
+
 }  // namespace
 
 size_t FirstSteeringByte(const std::string& output, bool onTerminal) {
@@ -59,6 +68,7 @@ size_t FirstSteeringByte(const std::string& output, bool onTerminal) {
       continue;
     }
     if (c == 0xC2 && ByteAt(output, i + 1) <= 0x9F) return i;  // U+0080-U+009F
+    if (IsBidiControl(output, i)) return i;
     i += length;
   }
   return std::string::npos;

@@ -1,0 +1,48 @@
+# What `cmake --install` puts under the prefix, and the Debian package that
+# `cpack -G DEB` makes of the same tree. Tests, fuzzers and the benchmark are
+# never installed.
+include(GNUInstallDirs)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
+install(TARGETS agecut-dos agecut-os2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# `agecut` is agecut-os2 under the name its usage text prints, and the manual
+# page is one page for all three names. Relative links keep the tree
+# movable and the package small; they are made in the build directory and
+# installed as links.
+set(agecut_links ${CMAKE_BINARY_DIR}/install-links)
+file(MAKE_DIRECTORY ${agecut_links}/bin ${agecut_links}/man1)
+file(CREATE_LINK agecut-os2 ${agecut_links}/bin/agecut SYMBOLIC)
+file(CREATE_LINK agecut.1 ${agecut_links}/man1/agecut-dos.1 SYMBOLIC)
+file(CREATE_LINK agecut.1 ${agecut_links}/man1/agecut-os2.1 SYMBOLIC)
+install(FILES ${agecut_links}/bin/agecut DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/agecut.1 ${agecut_links}/man1/agecut-dos.1 ${agecut_links}/man1/agecut-os2.1
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(AGECUT_MAINTAINER "agecut developers <agecut@example.org>"
+  CACHE STRING "The Maintainer field of the Debian package")
+set(CPACK_PACKAGE_NAME agecut)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "agecut developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "delete the files of the current directory by last-write age")
+set(CPACK_PACKAGE_DESCRIPTION "\
+agecut deletes the files of the current directory whose last-write date is
+at least a given number of calendar days back (/D:30), optionally only those
+matching name masks. It can list what would go first (/L), ask Y/N for each
+file (/P) and report each deletion (/V). Directories, links, special files,
+read-only files and files locked by another process are never deleted.
+.
+Two programs come from one source: agecut-dos takes its parameters as one
+DOS command tail, agecut-os2 (also installed as agecut) as the shell gives
+them.")
+set(CPACK_PACKAGE_CONTACT "${AGECUT_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${AGECUT_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

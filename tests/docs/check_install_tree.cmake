@@ -1,0 +1,63 @@
+# Installs the build into a fresh prefix and checks the tree: exactly the
+# programs, the `agecut` link, the manual page under three names and the
+# README; then runs PREFIX/bin/agecut from a directory of its own.
+#   cmake -DBUILD=dir -DCONFIG=type -DPREFIX=dir -DWORK=dir
+#         -DBINDIR=bin -DMANDIR=share/man -DDOCDIR=share/doc/agecut -P check_install_tree.cmake
+file(REMOVE_RECURSE "${PREFIX}" "${WORK}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --prefix "${PREFIX}"
+  RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${status}): ${err}")
+endif()
+
+set(expected
+  ${BINDIR}/agecut ${BINDIR}/agecut-dos ${BINDIR}/agecut-os2
+  ${MANDIR}/man1/agecut-dos.1 ${MANDIR}/man1/agecut-os2.1 ${MANDIR}/man1/agecut.1
+  ${DOCDIR}/README.md)
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
+list(SORT expected)
+list(SORT installed)
+if(NOT installed STREQUAL expected)
+  message(FATAL_ERROR "installed:\n  ${installed}\nexpected:\n  ${expected}")
+endif()
+
+# Relative links, so that the tree works wherever it is put.
+foreach(link_and_target
+    "${BINDIR}/agecut=agecut-os2"
+    "${MANDIR}/man1/agecut-dos.1=agecut.1"
+    "${MANDIR}/man1/agecut-os2.1=agecut.1")
+  string(REPLACE "=" ";" pair "${link_and_target}")
+  list(GET pair 0 link)
+  list(GET pair 1 target)
+  if(NOT IS_SYMLINK "${PREFIX}/${link}")
+    message(FATAL_ERROR "${link} is not a link")
+  endif()
+  file(READ_SYMLINK "${PREFIX}/${link}" points_to)
+  if(NOT points_to STREQUAL target)
+    message(FATAL_ERROR "${link} points to ${points_to}, not ${target}")
+  endif()
+endforeach()
+foreach(program agecut-dos agecut-os2)
+  if(IS_SYMLINK "${PREFIX}/${BINDIR}/${program}")
+    message(FATAL_ERROR "${program} is a link")
+  endif()
+endforeach()
+
+# A run from another directory: a young file there stays, the program that
+# answers is agecut-os2, and the run closes normally.
+file(MAKE_DIRECTORY "${WORK}")
+file(TOUCH "${WORK}/young.txt")
+execute_process(COMMAND "${PREFIX}/${BINDIR}/agecut" /D:30 WORKING_DIRECTORY "${WORK}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT out MATCHES "\\[OS/2 32bit\\]" OR NOT out MATCHES "\ndone!\n" OR NOT err STREQUAL "")
+  message(FATAL_ERROR "agecut /D:30 in ${WORK}: exit ${status}\n${out}${err}")
+endif()
+if(NOT EXISTS "${WORK}/young.txt")
+  message(FATAL_ERROR "agecut /D:30 deleted a file of today")
+endif()
+execute_process(COMMAND "${PREFIX}/${BINDIR}/agecut" "/?" WORKING_DIRECTORY "${WORK}"
+  RESULT_VARIABLE status OUTPUT_VARIABLE out)
+if(NOT status EQUAL 0 OR NOT out MATCHES "usage:  agecut ")
+  message(FATAL_ERROR "agecut \"/?\": exit ${status}\n${out}")
+endif()
+file(REMOVE_RECURSE "${PREFIX}" "${WORK}")
