@@ -20,6 +20,8 @@ ln -s report-0-days.log "$demo/link-to-young" && touch -h -d "100 days ago" "$de
 
 echo "Before:"; ls -la --time-style=+%Y-%m-%d "$demo" | tail -n +2
 echo
+echo "\$ agecut-os2 /D:30 /L '*.log'     (in $demo: list, delete nothing)"
+(cd "$demo" && ../agecut-os2 /D:30 /L '*.log')
 echo "\$ agecut-os2 /D:30 /V     (in $demo)"
 (cd "$demo" && ../agecut-os2 /D:30 /V)
 echo "After:"; ls -A "$demo"

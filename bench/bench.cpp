@@ -7,6 +7,9 @@
 // and times, in turn and each on a fresh fixture:
 //   A  agecut-os2 /D:30               B  find . -maxdepth 1 -type f -mtime +30 -delete
 //   A' agecut-os2 /D:30 /V > file     B' find ... -print -delete > file
+//   M  agecut-os2 /D:30 NAME...  with every name of the fixture as a
+//      parameter, as a shell expands "*" (up to 100,000 files, so the names
+//      fit the kernel's room for arguments); measured against A
 // Pairs run interleaved (A B A' B', repeated), so drift in the machine
 // spreads over both. Time is wall clock from fork to exit; memory is the
 // peak resident set that the kernel accounts to the child (wait4). After
@@ -139,18 +142,27 @@ int main(int argc, char** argv) {
     const char* label;
     std::vector<std::string> argv;
     bool toFile;
+    size_t reference;  // the variant it is measured against
   };
-  const std::vector<Variant> variants = {
-      {"agecut /D:30", {agecut, "/D:30"}, false},
-      {"find -delete", {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-delete"}, false},
-      {"agecut /D:30 /V >file", {agecut, "/D:30", "/V"}, true},
-      {"find -print -delete >file", {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-print", "-delete"},
-       true},
-  };
+  const size_t kMasked = 4;
+  const long kMostMaskedFiles = 100000;
 
-  std::printf("| files | run | median s | ratio to find | peak RSS KiB |\n|---|---|---|---|---|\n");
+  std::printf("| files | run | median s | ratio | against | peak RSS KiB |\n|---|---|---|---|---|---|\n");
   bool allRight = true;
   for (long size : sizes) {
+    std::vector<Variant> variants = {
+        {"agecut /D:30", {agecut, "/D:30"}, false, 1},
+        {"find -delete", {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-delete"}, false, 1},
+        {"agecut /D:30 /V >file", {agecut, "/D:30", "/V"}, true, 3},
+        {"find -print -delete >file",
+         {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-print", "-delete"},
+         true,
+         3},
+    };
+    if (size <= kMostMaskedFiles) {
+      variants.push_back({"agecut /D:30 every name", {agecut, "/D:30"}, false, 0});
+      for (long i = 0; i < size; ++i) variants[kMasked].argv.push_back(Name(i));
+    }
     std::vector<std::vector<double>> seconds(variants.size());
     std::vector<long> peak(variants.size(), 0);
     for (int pair = 0; pair < pairs; ++pair) {
@@ -168,8 +180,9 @@ int main(int argc, char** argv) {
     }
     for (size_t v = 0; v < variants.size(); ++v) {
       double median = Median(seconds[v]);
-      double reference = Median(seconds[v % 2 == 0 ? v + 1 : v]);
-      std::printf("| %ld | %s | %.3f | %.2f | %ld |\n", size, variants[v].label, median, median / reference, peak[v]);
+      double reference = Median(seconds[variants[v].reference]);
+      std::printf("| %ld | %s | %.3f | %.2f | %s | %ld |\n", size, variants[v].label, median, median / reference,
+                  variants[variants[v].reference].label, peak[v]);
     }
     std::fflush(stdout);
   }

@@ -74,9 +74,27 @@ ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t d
   return DateString(month, day, year);
 }
 
+std::int32_t DateDayNumber(const ShortString& date) { return DayNumberOf(Copy(date, 1, 80)); }
+
+ShortString DateOfDayNumber(std::int32_t number) {
+  // The Fliegel-Van Flandern inverse, in whole numbers; no intermediate
+  // value passes 2^31 for any day number from 0 to beyond the year 9999.
+  std::int32_t l = number + 68569;
+  std::int32_t n = 4 * l / 146097;
+  l = l - (146097 * n + 3) / 4;
+  std::int32_t i = 4000 * (l + 1) / 1461001;
+  l = l - 1461 * i / 4 + 31;
+  std::int32_t j = 80 * l / 2447;
+  std::int32_t day = l - 2447 * j / 80;
+  l = j / 11;
+  std::int32_t month = j + 2 - 12 * l;
+  std::int32_t year = 100 * (n - 49) + i + l;
+  return DateString(month, day, year);
+}
+
 void DaysBetween(const ShortString& first, const ShortString& second) {
-  std::int32_t firstNumber = DayNumberOf(Copy(first, 1, 80));
-  std::int32_t secondNumber = DayNumberOf(Copy(second, 1, 80));
+  std::int32_t firstNumber = DateDayNumber(first);
+  std::int32_t secondNumber = DateDayNumber(second);
   FileAge = static_cast<std::int32_t>(static_cast<std::uint32_t>(firstNumber) -
                                       static_cast<std::uint32_t>(secondNumber));
 }

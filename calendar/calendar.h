@@ -23,6 +23,12 @@ ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t d
 // FileAge := day number of first - day number of second. Each argument is
 // cut to 80 characters; a field that does not convert counts as 0.
 void DaysBetween(const ShortString& first, const ShortString& second);
+// The day number of a date string, as DaysBetween takes it (cut to 80
+// characters, a field that does not convert counts as 0).
+std::int32_t DateDayNumber(const ShortString& date);
+// The date string of a day number: DateDayNumber's inverse for every date
+// of the years 1 to 9999.
+ShortString DateOfDayNumber(std::int32_t number);
 // The Fliegel-Van Flandern day number (the Julian Day Number for a full
 // year), evaluated in floating point with truncation toward zero; always
 // whole.

@@ -82,6 +82,36 @@ ShortString NumToStr(std::int32_t value) {
   return ShortString::FromBytes(text, count);
 }
 
+ShortString GroupedNumber(std::uint64_t value) {
+  // Long division by 1000 over 16-bit limbs, most significant first: each
+  // step divides a 32-bit value below 1000 x 65536, so no 64-bit division
+  // is needed (a 16-bit target has none).
+  std::uint16_t limbs[4] = {static_cast<std::uint16_t>(value >> 48), static_cast<std::uint16_t>(value >> 32),
+                            static_cast<std::uint16_t>(value >> 16), static_cast<std::uint16_t>(value)};
+  std::uint16_t groups[7];  // 2^64 has 20 digits
+  int count = 0;
+  bool rest = false;
+  do {
+    std::uint32_t remainder = 0;
+    rest = false;
+    for (std::uint16_t& limb : limbs) {
+      std::uint32_t current = (remainder << 16) | limb;
+      limb = static_cast<std::uint16_t>(current / 1000);
+      remainder = current % 1000;
+      rest = rest || limb != 0;
+    }
+    groups[count++] = static_cast<std::uint16_t>(remainder);
+  } while (rest);
+  ShortString text = NumToStr(groups[count - 1]);
+  for (int i = count - 2; i >= 0; --i) {
+    text += ',';
+    if (groups[i] < 100) text += '0';
+    if (groups[i] < 10) text += '0';
+    text += NumToStr(groups[i]);
+  }
+  return text;
+}
+
 std::int32_t StrToNum(const ShortString& text) {
   int position = 1;
   const int length = text.Length();

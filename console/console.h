@@ -32,6 +32,8 @@ void DrawRule(char c, std::uint8_t lastColumn, std::uint8_t colour);
 ShortString LowerStr(const ShortString& text);
 // Plain decimal, "-" in front of a negative value.
 ShortString NumToStr(std::int32_t value);
+// Plain decimal with "," between groups of three digits: "1,234".
+ShortString GroupedNumber(std::uint64_t value);
 // Decimal (or "$" hexadecimal) text to a signed 32-bit value: leading blanks
 // skipped, one optional sign, digits to the very end. 0 for anything that is
 // not a number, a decimal value out of range included.

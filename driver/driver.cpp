@@ -1,11 +1,13 @@
 #include "driver/driver.h"
 
+#include "calendar/calendar.h"
 #include "console/console.h"
 #include "stopwatch/stopwatch.h"
 
 std::int16_t DaysOld = 0;
 bool PromptMode = false;
 bool VerboseMode = false;
+bool ListMode = false;
 ShortString StartDir;
 
 void WriteUsage() {
@@ -15,6 +17,7 @@ void WriteUsage() {
   PipeWriteLn("  |07/D:xxx  Files older than xx days old will be deleted.");
   PipeWriteLn("  |07/V      Verbose mode. Output what is going on.");
   PipeWriteLn("  |07/P      Prompt for confirmation on delete of each file.");
+  PipeWriteLn("  |07/L      List what would be deleted; delete nothing.");
   PipeWriteLn("  |07/?      This help screen.");
 }
 
@@ -32,6 +35,8 @@ void OptionLoop() {
       PromptMode = true;
     } else if (parameter == "/v") {
       VerboseMode = true;
+    } else if (parameter == "/l") {
+      ListMode = true;
     } else if (parameter.At(1) == '/' && parameter.At(2) == 'd') {
       // The third character is not looked at; the value is at most three
       // characters from the fourth on, so it lies within -99..999.
@@ -43,8 +48,17 @@ void OptionLoop() {
       PipeWriteLn(" is not a valid parameter!");
       ExitProgram(0);
     }
+    // Anything else is a name mask, taken note of once the loop is done.
     ++index;
   } while (index <= count);
+}
+
+void WriteCutoff() {
+  // A file goes when its age is at least DaysOld: when it was last written
+  // on today's day number minus DaysOld or earlier.
+  ShortString cutoff = DateOfDayNumber(DateDayNumber(TodayDate()) - DaysOld);
+  PipeWrite(ListMode ? "|07Listing" : "|07Deleting");
+  PipeWriteLn(" files last written on or before |15" + cutoff + "|07.");
 }
 
 void RunProgram() {
@@ -52,6 +66,7 @@ void RunProgram() {
   CaptureStartDir();
   PromptMode = false;
   VerboseMode = false;
+  ListMode = false;
 
   ConsoleNewLine();
   PipeWrite("|15agecut v0.2 :: delete files older than xxx - ");
@@ -65,6 +80,8 @@ void RunProgram() {
     ExitProgram(0);
   }
 
+  IndexMasks();
+  if (VerboseMode || ListMode) WriteCutoff();
   Sweep();
   StopTimer();
   DispTime();

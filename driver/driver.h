@@ -9,9 +9,12 @@
 
 // Minimum age in days of a file to be deleted; 0 means no age was given.
 extern std::int16_t DaysOld;
-// /P: ask before each deletion. /V: report each deletion.
+// /P: ask before each deletion. /V: report each deletion and close with
+// the count. /L: judge every entry as a real run would, delete nothing and
+// ask nothing, list what would go and close with its count.
 extern bool PromptMode;
 extern bool VerboseMode;
+extern bool ListMode;
 // The directory current at start, with its trailing backslash.
 extern ShortString StartDir;
 
@@ -21,15 +24,32 @@ extern ShortString StartDir;
 
 // Reads the parameters from the first to the last. Ends the run (exit 0)
 // with the usage text for an empty parameter or /?, and with a warning for
-// any other parameter that starts with "/" and is not /P, /V or /D....
+// any other parameter that starts with "/" and is not /P, /V, /L or /D....
+// Every parameter that does not start with "/" is a name mask.
 void OptionLoop();
-// The seven lines of the usage text.
+// The eight lines of the usage text.
 void WriteUsage();
+
+// A name mask: "*" stands for any run of characters (dots too), "?" for
+// exactly one, letters A-Z match without regard to case, and "*.*" matches
+// every name, one without a dot too. Any other character matches itself.
+bool IsMask(const ShortString& parameter);
+bool MaskMatches(const ShortString& mask, const ShortString& name);
+// Takes note of the masks among the parameters; once per run, after the
+// option loop and before the sweep.
+void IndexMasks();
+// Whether an entry's name makes it a candidate: every name when no mask was
+// given, else a name that at least one mask matches.
+bool NameSelected(const ShortString& name);
 
 // StartDir := the current directory of the current drive, with a backslash.
 void CaptureStartDir();
-// Searches StartDir, deletes every file of it that is at least DaysOld days
-// old (asking under /P, reporting under /V), then writes an empty line.
+// Under /V or /L, the line that states the cutoff as a date.
+void WriteCutoff();
+// Searches StartDir, deletes every file of it that the masks select and
+// that is at least DaysOld days old (asking under /P, reporting under /V;
+// under /L only listing it), closes with the count under /V or /L, then
+// writes an empty line.
 void Sweep();
 // Decides one entry of the search.
 void ExamineEntry(const SearchRecord& record);

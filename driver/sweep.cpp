@@ -5,6 +5,15 @@
 
 namespace {
 
+// What the sweep did, for its closing count (under /L: what it would do).
+std::uint32_t Deleted = 0;
+std::uint64_t DeletedBytes = 0;
+std::uint32_t Refused = 0;
+
+ShortString Counted(std::uint64_t count, const char* one, const char* many) {
+  return GroupedNumber(count) + ' ' + (count == 1 ? one : many);
+}
+
 // "file: NAME" in the report colours; the name is shown as it is.
 void WriteFileLabel(const ShortString& name) {
   PipeWrite("|07file: |15");
@@ -30,16 +39,35 @@ bool Confirmed(const ShortString& name) {
 
 // The report comes after the deletion, so that nothing is ever reported as
 // deleted that is still there; a refusal is always reported.
-void DeleteEntry(const ShortString& name) {
-  if (EraseFile(name)) {
+void DeleteEntry(const SearchRecord& record) {
+  if (EraseFile(record.name)) {
+    ++Deleted;
+    DeletedBytes += record.size;
     if (VerboseMode) {
-      WriteFileLabel(name);
+      WriteFileLabel(record.name);
       PipeWriteLn(" |07- deleted.");
     }
   } else {
-    WriteFileLabel(name);
+    ++Refused;
+    WriteFileLabel(record.name);
     PipeWriteLn(" |12- could not be deleted.");
   }
+}
+
+void ListEntry(const SearchRecord& record, const ShortString& fileDate) {
+  ++Deleted;
+  DeletedBytes += record.size;
+  WriteFileLabel(record.name);
+  PipeWriteLn("|07  " + fileDate + "  " + Counted(record.size, "byte", "bytes") + " - would be deleted.");
+}
+
+// "12 files deleted (34,567 bytes); 1 could not be deleted." The bytes are
+// named only when a file is counted, the refusals only when there are any.
+void WriteCount() {
+  ShortString line = "|07" + Counted(Deleted, "file", "files") + (ListMode ? " would be deleted" : " deleted");
+  if (Deleted > 0) line += " (" + Counted(DeletedBytes, "byte", "bytes") + ")";
+  if (Refused > 0) line += "; " + GroupedNumber(Refused) + " could not be deleted";
+  PipeWriteLn(line + ".");
 }
 
 }  // namespace
@@ -47,6 +75,7 @@ void DeleteEntry(const ShortString& name) {
 void CaptureStartDir() { StartDir = CurrentDir(0, true); }
 
 void ExamineEntry(const SearchRecord& record) {
+  if (!NameSelected(record.name)) return;
   // What cannot be opened for reading and writing (a directory, a read-only
   // file, a file held by another process, anything but a regular file on
   // the host) is left alone without a word.
@@ -65,11 +94,18 @@ void ExamineEntry(const SearchRecord& record) {
   if (FileAge < DaysOld) return;
   if (record.attribute == kAttrDirectory || record.attribute == kAttrVolume) return;
 
+  // A list run stops here, with everything judged as a real run judges it.
+  if (ListMode) {
+    ListEntry(record, fileDate);
+    return;
+  }
   if (PromptMode && !Confirmed(record.name)) return;
-  DeleteEntry(record.name);
+  DeleteEntry(record);
 }
 
 void Sweep() {
+  Deleted = Refused = 0;
+  DeletedBytes = 0;
   SearchRecord record;
   int status = SearchFirst(StartDir + "*.*", SearchMask(), record);
   if (status != 0 && status != kNoMoreFiles) PipeWriteLn("|12The directory could not be searched.");
@@ -81,5 +117,6 @@ void Sweep() {
   // A search that fails on the way is not a directory that has run out.
   if (started && status != kNoMoreFiles) PipeWriteLn("|12The directory could not be read to its end.");
   SearchEnd(record);
+  if (VerboseMode || ListMode) WriteCount();
   ConsoleNewLine();
 }

@@ -81,10 +81,11 @@ inline constexpr std::uint8_t kAttrArchive = 0x20;
 inline constexpr int kNoMoreFiles = 18;
 
 // One directory entry as the search delivers it. The portable code reads
-// name and attribute only; handle belongs to the implementation.
+// name, attribute and size; handle belongs to the implementation.
 struct SearchRecord {
   ShortString name;
   std::uint8_t attribute = 0;
+  std::uint64_t size = 0;  // bytes of the entry, as the directory lists it
   std::int32_t handle = -1;
 };
 
@@ -141,3 +142,19 @@ int ArgCount();
 ShortString ArgText(int index);
 // Ends the process with code 0-255.
 [[noreturn]] void ExitProgram(std::uint8_t code);
+
+// ---- Working storage --------------------------------------------------------
+
+// What the driver keeps for each parameter of a run (its index of name
+// masks) grows with the number of parameters, which only the platform
+// knows the bounds of: a DOS command tail of 127 characters holds at most
+// 64, a host argument vector tens of thousands. So the portable code holds
+// no such table itself (on DOS it would take room from the one segment of
+// code, data and stack for parameters that cannot come); each platform
+// hands out storage for as many parameters as it can deliver.
+inline constexpr int kWorkspaceWordsPerParameter = 4;
+// The run's working storage, the same on every call: sets words to its
+// length, at least kWorkspaceWordsPerParameter x ArgCount(), and gives its
+// start. Its content is the caller's, undefined until written. Where the
+// platform cannot provide it, words is 0 and the caller must do without.
+std::uint32_t* ParameterWorkspace(std::int32_t& words);

@@ -14,6 +14,11 @@ constexpr int kTailCapacity = 127;
 char Tail[kTailCapacity];
 int TailLength = 0;
 
+// A tail holds at most 64 parameters: one character each, with a blank
+// between them.
+constexpr int kMostParameters = (kTailCapacity + 1) / 2;
+std::uint32_t Workspace[kMostParameters * kWorkspaceWordsPerParameter];
+
 // DOS never hands a program more than its tail holds, so a longer line is
 // refused whole: cut, it could ask for another age or lose a /P.
 [[noreturn]] void RefuseLongCommandLine() {
@@ -72,4 +77,9 @@ ShortString ArgText(int index) {
   int start = 0, end = 0;
   if (index < 1 || !FindParameter(index, start, end)) return {};
   return ShortString::FromBytes(Tail + start, end - start);
+}
+
+std::uint32_t* ParameterWorkspace(std::int32_t& words) {
+  words = static_cast<std::int32_t>(sizeof Workspace / sizeof Workspace[0]);
+  return Workspace;
 }

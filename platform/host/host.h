@@ -73,6 +73,11 @@ void WriteBreakWords();
 // Ends the run at once with kConsoleFailureExit and one line on standard
 // error, the terminal restored.
 [[noreturn]] void ConsoleFailed();
+// Shows the line drawn since the last line end on fd as well (plain, the
+// stand-ins as drawn), and what is drawn after it up to and including the
+// next line end: a question reaches whoever answers it, with its answer.
+// A write to fd that fails is ignored.
+void EchoLineTo(int fd);
 // Ends the run (ConsoleFailed) when standard output is a pipe or socket
 // whose reader has gone: a deletion could not be told to anyone.
 void EndIfReaderGone();
@@ -90,6 +95,11 @@ void RestoreTerminal();
 void RestoreTerminalFromSignal();
 // Whether key mode is on.
 bool KeyModeActive();
+// The terminal the keys come from, for writing, when standard output does
+// not show it (a file, a pipe, another terminal): standard input itself
+// when it is open for writing, else that terminal opened by its name.
+// -1 when standard output is that terminal, or it cannot be written.
+int AnswererTerminal();
 
 // ---- keyboard.cpp ---------------------------------------------------------
 

@@ -1,7 +1,10 @@
 // The keyboard on the host: standard input. On a terminal one key is read
 // without echo (key mode only while waiting); function and cursor keys give
 // 0 and their PC scan code; a lone Esc gives 27, and so does a sequence the
-// host does not know. Off a terminal one byte is one key.
+// host does not know. Off a terminal one byte is one key, but CR and LF
+// only separate answers. When standard output does not show the terminal
+// the keys come from (a log file), the question and its answer are shown
+// there too.
 #include <cerrno>
 
 #include <poll.h>
@@ -113,6 +116,13 @@ char TerminalEscape() {
   return 0;
 }
 
+// The question as written since the last line end goes to the terminal the
+// answer comes from, if standard output does not show it already.
+void ShowQuestionToAnswerer() {
+  int answerer = AnswererTerminal();
+  if (answerer >= 0) EchoLineTo(answerer);
+}
+
 char TerminalKey() {
   if (!SaveTerminal()) {
     FlushScreen();
@@ -122,6 +132,7 @@ char TerminalKey() {
   // answer is not shown twice.
   EnterKeyMode();
   FlushScreen();
+  ShowQuestionToAnswerer();
   unsigned char byte = 0;
   char key = 'N';  // a terminal that hung up answers no
   if (ReadByte(byte)) key = byte == 27 ? TerminalEscape() : static_cast<char>(byte);
@@ -141,6 +152,7 @@ char WaitKey() {
   ReleasePendingCharacter();
   if (KeyQueueLength > 0) {
     FlushScreen();
+    if (isatty(STDIN_FILENO)) ShowQuestionToAnswerer();
     char key = KeyQueue[0];
     KeyQueue[0] = KeyQueue[1];
     --KeyQueueLength;
@@ -151,8 +163,15 @@ char WaitKey() {
     key = TerminalKey();
   } else {
     FlushScreen();
+    // Answers come one a line ("yes |", printf 'y\nn\n'): the line ends
+    // between them are no keys.
     unsigned char byte = 0;
-    if (ReadByte(byte)) key = static_cast<char>(byte);
+    while (ReadByte(byte)) {
+      if (byte != '\r' && byte != '\n') {
+        key = static_cast<char>(byte);
+        break;
+      }
+    }
   }
   CheckBreak();
   return key;

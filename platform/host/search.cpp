@@ -77,6 +77,7 @@ int NextEntry(SearchRecord& record) {
     BufferPosition += entry->d_reclen;
     const char* name = entry->d_name;
     std::uint8_t attribute = 0;
+    std::uint64_t size = 0;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
       attribute = kAttrDirectory;
       Last.valid = false;
@@ -89,11 +90,13 @@ int NextEntry(SearchRecord& record) {
       if (!(Last.status.st_mode & S_IWUSR)) attribute |= kAttrReadOnly;
       Last.name = ShortString(name);
       Last.valid = true;
+      size = static_cast<std::uint64_t>(Last.status.st_size);
     }
     constexpr std::uint8_t kMasked = kAttrHidden | kAttrSystem | kAttrDirectory;
     if ((attribute & kMasked & ~SearchAttributeMask) != 0) continue;
     record.name = ShortString(name);
     record.attribute = attribute;
+    record.size = size;
     return 0;
   }
 }

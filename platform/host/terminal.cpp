@@ -2,6 +2,8 @@
 // switched off again on every way out of the run, signals included.
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -39,3 +41,21 @@ void RestoreTerminalFromSignal() {
 }
 
 bool KeyModeActive() { return KeyMode != 0; }
+
+int AnswererTerminal() {
+  static bool decided = false;
+  static int answerer = -1;
+  if (decided) return answerer;
+  decided = true;
+  struct stat input {}, output {};
+  if (!isatty(STDIN_FILENO) || fstat(STDIN_FILENO, &input) != 0) return answerer;
+  bool shown = isatty(STDOUT_FILENO) && fstat(STDOUT_FILENO, &output) == 0 && output.st_rdev == input.st_rdev;
+  if (shown) return answerer;
+  int access = fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE;
+  if (access == O_RDWR || access == O_WRONLY) {
+    answerer = STDIN_FILENO;
+  } else if (const char* name = ttyname(STDIN_FILENO)) {
+    answerer = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
+  return answerer;
+}

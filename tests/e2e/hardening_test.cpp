@@ -216,8 +216,9 @@ TEST_P(Hardening, RemovedWorkingDirectoryEndsCleanly) {
   std::string rule = std::string(80, '-') + "\n";
   ASSERT_NE(result.output.find(rule), std::string::npos);
   std::string rest = result.output.substr(result.output.find(rule) + rule.size());
-  EXPECT_EQ(rest.substr(0, 7), "\ndone!\n") << rest;
-  EXPECT_EQ(Count(rest, "\n"), 3) << rest;
+  std::string expected = texts::Cutoff(false, DateText(LocalTime(1)), "\n") + "0 files deleted.\n\ndone!\n";
+  EXPECT_EQ(rest.substr(0, expected.size()), expected) << rest;
+  EXPECT_EQ(Count(rest, "\n"), 5) << rest;
 }
 
 TEST_P(Hardening, CtrlCStopsASilentSweepPromptly) {

@@ -102,7 +102,7 @@ TEST_P(Sweep, AgeOptionsThatReachTheSweep) {
     int keptDays;     // a file this old stays
   } cases[] = {
       {{"/D=7"}, 7, 6},  {{"/Dx7"}, 7, 6}, {{"/D:1234"}, 123, 122}, {{"/D:5", "/D:50"}, 50, 49},
-      {{"/D:-2"}, -2, -3}, {{"/d:1"}, 1, 0}, {{"30", "/D:30"}, 30, 29},
+      {{"/D:-2"}, -2, -3}, {{"/d:1"}, 1, 0}, {{"go", "stay", "/D:30"}, 30, 29},
   };
   for (const Case& c : cases) {
     TempDir sweep;
@@ -145,7 +145,8 @@ TEST_P(Sweep, RefusedDeletionIsReportedNeverClaimed) {
 TEST_P(Sweep, PipedAnswers) {
   MakeFile(dir / "a", LocalTime(100));
   e2e::Result result = Run({"/D:30", "/P", "/V"}, "xY");
-  std::string expected = "Delete a (Y/n)? x\nDelete a (Y/n)? Y\nfile: a - deleted.\n\ndone!\n";
+  std::string expected = texts::Cutoff(false, DateText(LocalTime(30)), "\n") +
+                         "Delete a (Y/n)? x\nDelete a (Y/n)? Y\nfile: a - deleted.\n1 file deleted (1 byte).\n\ndone!\n";
   EXPECT_EQ(AfterBanner(result).substr(0, expected.size()), expected);
   EXPECT_FALSE(Exists(dir / "a"));
 

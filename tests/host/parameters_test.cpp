@@ -1,4 +1,6 @@
 // Each deliverable takes the host's parameters its own way.
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "platform/host/host.h"
@@ -32,6 +34,23 @@ TEST(HostParameters, DeliverableSplitsItsOwnWay) {
   }
   EXPECT_EQ(Bytes(ArgText(0)), "");
   EXPECT_EQ(Bytes(ArgText(9)), "");
+
+  // Working storage for every parameter the deliverable can deliver: a
+  // command tail's 64 at most, or this run's own parameters; the same
+  // storage on every call, all of it writable.
+  std::int32_t words = 0;
+  std::uint32_t* storage = ParameterWorkspace(words);
+  if (kDosCommandTail) {
+    EXPECT_EQ(words, 64 * kWorkspaceWordsPerParameter);
+  } else {
+    EXPECT_GE(words, ArgCount() * kWorkspaceWordsPerParameter);
+  }
+  ASSERT_NE(storage, nullptr);
+  for (std::int32_t i = 0; i < words; ++i) storage[i] = static_cast<std::uint32_t>(i);
+  std::int32_t again = 0;
+  EXPECT_EQ(ParameterWorkspace(again), storage);
+  EXPECT_EQ(again, words);
+  EXPECT_EQ(storage[words - 1], static_cast<std::uint32_t>(words - 1));
 }
 
 }  // namespace

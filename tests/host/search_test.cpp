@@ -1,8 +1,10 @@
 // The host's directory search on real directories.
+#include <cstdint>
 #include <set>
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/host/host_test.h"
 
@@ -39,6 +41,23 @@ TEST_F(HostTest, SearchListsTheCurrentDirectoryWithAttributes) {
   SearchRecord record;
   EXPECT_EQ(SearchFirst("c:\\*.*", SearchMask(), record), 0);  // the drive letter in either case
   SearchEnd(record);
+}
+
+TEST_F(HostTest, SearchGivesEachEntryItsSize) {
+  MakeFile("empty", LocalTime(3), "");
+  MakeFile("one", LocalTime(3), "x");
+  MakeFile("some", LocalTime(3), std::string(5000, 's'));
+  // A sparse file of 6 GB: past what 32 bits hold, no room taken on disk.
+  MakeFile("big", LocalTime(3), "");
+  ASSERT_EQ(truncate("big", 6000000000), 0);
+  std::set<std::pair<std::string, std::uint64_t>> seen;
+  SearchRecord record;
+  for (int status = SearchFirst("C:\\*.*", 0x37, record); status == 0; status = SearchNext(record)) {
+    if (record.attribute != kAttrDirectory) seen.insert({Bytes(record.name), record.size});
+  }
+  SearchEnd(record);
+  EXPECT_EQ(seen, (std::set<std::pair<std::string, std::uint64_t>>{
+                      {"empty", 0}, {"one", 1}, {"some", 5000}, {"big", 6000000000u}}));
 }
 
 TEST_F(HostTest, SearchRefusesWhatItCannotMap) {

@@ -181,6 +181,14 @@ time_t LocalTime(int daysAgo, int hour, int minute) {
   return mktime(&local);
 }
 
+std::string DateText(time_t when) {
+  struct tm local {};
+  localtime_r(&when, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%m-%d-%Y", &local);
+  return text;
+}
+
 time_t LocalDate(int year, int month, int day, int hour, int minute) {
   struct tm local {};
   local.tm_year = year - 1900;
@@ -304,6 +312,12 @@ TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::
   pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) std::abort();
   if (child == 0) {
+    if (options.inputReadOnly) {
+      const char* name = ttyname(STDIN_FILENO);
+      int input = name == nullptr ? -1 : open(name, O_RDONLY);
+      if (input < 0 || dup2(input, STDIN_FILENO) < 0) _exit(126);
+      close(input);
+    }
     PrepareChild(options);
     if (!options.outputFile.empty()) dup2(open(options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
     Exec(program, args, options.wrapper);

@@ -54,6 +54,8 @@ class LockHolder {
 
 // Local time: today's date moved by -daysAgo days, at hour:minute.
 time_t LocalTime(int daysAgo, int hour = 12, int minute = 0);
+// The local date of an instant as the program writes dates: "mm-dd-yyyy".
+std::string DateText(time_t when);
 // Local time of a calendar date.
 time_t LocalDate(int year, int month, int day, int hour = 12, int minute = 0);
 
@@ -101,6 +103,9 @@ struct Options {
   // only then is the input written.
   std::string closeOutputAfter;
   bool removeDirectoryFirst = false;  // the working directory is deleted before the program starts
+  // On a terminal: standard input is the terminal opened anew, for reading
+  // only.
+  bool inputReadOnly = false;
   std::vector<std::string> environment;  // extra NAME=VALUE settings
   double deadlineSeconds = 60;
   // Standard output to this file (created or emptied) instead of a pipe.

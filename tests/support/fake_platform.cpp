@@ -29,6 +29,7 @@ void Reset() {
   DaysOld = 0;
   PromptMode = false;
   VerboseMode = false;
+  ListMode = false;
   StartDir = ShortString();
   FileAge = 0;
   TimerStopped = false;
@@ -123,6 +124,7 @@ int Deliver(SearchRecord& record) {
   const fake::Entry& entry = TheState.entries[fake::SearchPosition++];
   record.name = ShortString::FromBytes(entry.name.data(), static_cast<int>(entry.name.size()));
   record.attribute = entry.attribute;
+  record.size = entry.size;
   return 0;
 }
 
@@ -183,6 +185,16 @@ int ArgCount() { return static_cast<int>(TheState.args.size()); }
 ShortString ArgText(int index) {
   if (index < 1 || index > ArgCount()) return {};
   return ShortString(TheState.args[static_cast<size_t>(index - 1)].c_str());
+}
+
+std::uint32_t* ParameterWorkspace(std::int32_t& words) {
+  if (!TheState.workspaceGiven) {
+    TheState.workspaceGiven = true;
+    int length = TheState.workspaceWords >= 0 ? TheState.workspaceWords : kWorkspaceWordsPerParameter * ArgCount();
+    TheState.workspace.assign(static_cast<size_t>(length), 0xA5A5A5A5u);
+  }
+  words = static_cast<std::int32_t>(TheState.workspace.size());
+  return TheState.workspace.empty() ? nullptr : TheState.workspace.data();
 }
 
 ShortString PlatformTag() { return ShortString(TheState.tag.c_str()); }

@@ -26,6 +26,7 @@ struct Entry {
   int openStatus = 0;    // OpenExisting's answer
   int stampStatus = 0;   // ReadStamp's answer
   int removeStatus = 0;  // RemoveFile's answer
+  std::uint64_t size = 0;
 };
 
 struct State {
@@ -50,6 +51,11 @@ struct State {
   std::string tag = "|15[TEST]";
   std::uint8_t searchMask = 0x3F;
   std::vector<std::string> args;
+  // ParameterWorkspace's length in words; -1 for the least it may be. The
+  // storage is handed out filled with a pattern, never zeros.
+  int workspaceWords = -1;
+  std::vector<std::uint32_t> workspace;
+  bool workspaceGiven = false;
   // What happened, in order: "open NAME", "close", "remove NAME", "end".
   std::vector<std::string> events;
   int exitCode = -1;

@@ -25,9 +25,15 @@ inline std::string Usage(const std::string& end) {
          "  /D:xxx  Files older than xx days old will be deleted." + end +
          "  /V      Verbose mode. Output what is going on." + end +
          "  /P      Prompt for confirmation on delete of each file." + end +
+         "  /L      List what would be deleted; delete nothing." + end +
          "  /?      This help screen." + end;
 }
 
 inline std::string MissingAge(const std::string& end) { return "You must specify /D:xx" + end; }
+
+// The cutoff line of /V and /L, for a date "mm-dd-yyyy".
+inline std::string Cutoff(bool list, const std::string& date, const std::string& end) {
+  return std::string(list ? "Listing" : "Deleting") + " files last written on or before " + date + "." + end;
+}
 
 }  // namespace texts

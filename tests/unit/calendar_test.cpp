@@ -1,6 +1,7 @@
 // Date strings, day numbers and ages, on the fake platform's date.
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,28 @@ TEST(Calendar, AgreesWithAnIndependentCalendarEveryDay) {
     ++checked;
   }
   EXPECT_EQ(checked, 46751);
+}
+
+// The date of a day number undoes the day number: every day of the
+// Gregorian calendar's first 400 years after 1582 and of 1900 to 2300, and
+// the ends of the range.
+TEST(Calendar, DateOfDayNumberUndoesDateDayNumber) {
+  EXPECT_EQ(Bytes(DateOfDayNumber(2451545)), "01-01-2000");
+  EXPECT_EQ(Bytes(DateOfDayNumber(2299161)), "10-15-1582");
+  EXPECT_EQ(Bytes(DateOfDayNumber(1721426)), "01-01-1");
+  EXPECT_EQ(Bytes(DateOfDayNumber(5373484)), "12-31-9999");
+  EXPECT_EQ(Bytes(DateOfDayNumber(DateDayNumber("03-01-2100") - 1)), "02-28-2100");
+  EXPECT_EQ(Bytes(DateOfDayNumber(DateDayNumber("03-01-2024") - 1)), "02-29-2024");
+  using namespace std::chrono;
+  for (auto [from, to] : {std::pair{year{1582} / October / 15, year{1982} / October / 15},
+                          std::pair{year{1900} / January / 1, year{2300} / December / 31}}) {
+    for (sys_days day = from; day <= sys_days{to}; day += days{1}) {
+      year_month_day date{day};
+      ShortString text = FileDateString(static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                                        static_cast<int>(unsigned(date.day())));
+      ASSERT_EQ(Bytes(DateOfDayNumber(DateDayNumber(text))), Bytes(text));
+    }
+  }
 }
 
 }  // namespace

@@ -48,6 +48,29 @@ TEST(TextConversions, NumToStrIsPlainDecimal) {
   EXPECT_EQ(Bytes(NumToStr(-2147483647 - 1)), "-2147483648");
 }
 
+TEST(TextConversions, GroupedNumberSeparatesThousands) {
+  struct Case {
+    std::uint64_t value;
+    const char* text;
+  } cases[] = {
+      {0, "0"},
+      {1, "1"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1001, "1,001"},
+      {34567, "34,567"},
+      {65535, "65,535"},
+      {65536, "65,536"},
+      {1000000, "1,000,000"},
+      {4294967295u, "4,294,967,295"},
+      {4294967296u, "4,294,967,296"},        // past 4 GiB
+      {6000000000u, "6,000,000,000"},        // a 6 GB file
+      {1000000000000000000u, "1,000,000,000,000,000,000"},
+      {18446744073709551615u, "18,446,744,073,709,551,615"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Bytes(GroupedNumber(c.value)), c.text) << c.value;
+}
+
 // Each case: the text handed to PipeWrite, what is shown with attribute
 // changes marked, starting from light grey on black (07).
 TEST_F(ConsoleTest, PipeWriteActsOnCodesAndNeverShowsThem) {

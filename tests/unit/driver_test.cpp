@@ -7,50 +7,16 @@
 #include "driver/driver.h"
 #include "tests/support/fake_platform.h"
 #include "tests/support/texts.h"
+#include "tests/unit/run_fixture.h"
 
 namespace {
 
-const std::string kBanner = texts::Banner("[TEST]", "\r\n");
 const std::string kUsage = texts::Usage("\r\n");
 const std::string kMissingAge = texts::MissingAge("\r\n");
 
-class DriverTest : public ::testing::Test {
- protected:
-  void SetUp() override { fake::Reset(); }
+using runs::DaysAgo;
 
-  // Runs the program; gives what followed the banner.
-  std::string Run(std::vector<std::string> args) {
-    fake::Fake().args = std::move(args);
-    exitCode = fake::RunToExit(RunProgram);
-    std::string text = fake::Text();
-    EXPECT_EQ(text.substr(0, kBanner.size()), kBanner);
-    return text.size() >= kBanner.size() ? text.substr(kBanner.size()) : text;
-  }
-
-  std::vector<std::string> Removed() const {
-    std::vector<std::string> removed;
-    for (const std::string& event : fake::Fake().events) {
-      if (event.rfind("remove ", 0) == 0) removed.push_back(event.substr(7));
-    }
-    return removed;
-  }
-
-  int exitCode = -2;
-};
-
-std::uint32_t DaysAgo(int days) {
-  // Today is 22 December 2026 on the fake platform.
-  struct {
-    int days, year, month, day;
-  } table[] = {{0, 2026, 12, 22},   {1, 2026, 12, 21},  {6, 2026, 12, 16},  {7, 2026, 12, 15},
-               {29, 2026, 11, 23},  {30, 2026, 11, 22}, {31, 2026, 11, 21}, {40, 2026, 11, 12}, {365, 2025, 12, 22},
-               {-1, 2026, 12, 23},  {-2, 2026, 12, 24}, {-3, 2026, 12, 25}};
-  for (auto& row : table) {
-    if (row.days == days) return fake::Stamp(row.year, row.month, row.day);
-  }
-  ADD_FAILURE() << "no date for " << days;
-  return 0;
-}
+class DriverTest : public runs::RunFixture {};
 
 TEST_F(DriverTest, NoParametersGiveBannerAndUsage) {
   EXPECT_EQ(Run({}), kUsage);
@@ -70,7 +36,7 @@ TEST_F(DriverTest, OptionLoop) {
     std::vector<std::string> args;
     std::string ending;  // "sweep" when the sweep runs
     int daysOld = 0;
-    bool prompt = false, verbose = false;
+    bool prompt = false, verbose = false, list = false;
   } cases[] = {
       {{""}, kUsage},
       {{"/?"}, kUsage},
@@ -81,6 +47,9 @@ TEST_F(DriverTest, OptionLoop) {
       {{"/"}, "Warning: / is not a valid parameter!\r\n"},
       {{"/p:"}, "Warning: /p: is not a valid parameter!\r\n"},
       {{"/?x"}, "Warning: /?x is not a valid parameter!\r\n"},
+      {{"/L:"}, "Warning: /l: is not a valid parameter!\r\n"},
+      {{"/LV"}, "Warning: /lv is not a valid parameter!\r\n"},
+      {{"*.log", "/X", "/D:5"}, "Warning: /x is not a valid parameter!\r\n"},
       {{"/P", "/X", "/D:5"}, "Warning: /x is not a valid parameter!\r\n"},
       {{"/D:5", "/Q"}, "Warning: /q is not a valid parameter!\r\n"},
       {{"/X|12"}, "Warning: /x|12 is not a valid parameter!\r\n"},
@@ -89,8 +58,10 @@ TEST_F(DriverTest, OptionLoop) {
       {{"/D30"}, kMissingAge},
       {{"/D"}, kMissingAge},
       {{"/D:30", "/D"}, kMissingAge},
-      {{"30"}, kMissingAge},
+      {{"30"}, kMissingAge},  // a mask; still no age
+      {{"*.*"}, kMissingAge},
       {{"/P", "/V"}, kMissingAge},
+      {{"/L"}, kMissingAge},
       {{"/D:30"}, "sweep", 30},
       {{"/d:30"}, "sweep", 30},
       {{"/D:1234"}, "sweep", 123},
@@ -100,10 +71,13 @@ TEST_F(DriverTest, OptionLoop) {
       {{"/D:999"}, "sweep", 999},
       {{"/D:-2"}, "sweep", -2},
       {{"/D:5", "/D:50"}, "sweep", 50},
-      {{"30", "/D:30"}, "sweep", 30},
+      {{"30", "/D:30"}, "sweep", 30},  // sweeps the files named 30
+      {{"/D:30", "*.log", "a.txt"}, "sweep", 30},
       {{"/P", "/V", "/D:10"}, "sweep", 10, true, true},
       {{"/d:10", "/v", "/p"}, "sweep", 10, true, true},
       {{"/p", "/D:1"}, "sweep", 1, true, false},
+      {{"/L", "/D:1"}, "sweep", 1, false, false, true},
+      {{"/d:1", "/l", "/P", "/v"}, "sweep", 1, true, true, true},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -111,11 +85,16 @@ TEST_F(DriverTest, OptionLoop) {
     std::string label = c.args.empty() ? "" : c.args[0];
     EXPECT_EQ(exitCode, 0) << label;
     if (c.ending == "sweep") {
-      EXPECT_EQ(text.substr(0, 2), "\r\n") << label;  // the sweep's empty line: the directory is empty
-      EXPECT_NE(text.find("done!\r\nTime elapsed: "), std::string::npos) << label;
+      // The directory is empty: the sweep's empty line, after the cutoff
+      // and the count under /V or /L.
+      if (!c.verbose && !c.list) {
+        EXPECT_EQ(text.substr(0, 2), "\r\n") << label;
+      }
+      EXPECT_NE(text.find("\r\ndone!\r\nTime elapsed: "), std::string::npos) << label;
       EXPECT_EQ(DaysOld, c.daysOld) << label;
       EXPECT_EQ(PromptMode, c.prompt) << label;
       EXPECT_EQ(VerboseMode, c.verbose) << label;
+      EXPECT_EQ(ListMode, c.list) << label;
     } else {
       EXPECT_EQ(text, c.ending) << label;
       EXPECT_TRUE(fake::Fake().events.empty()) << label;  // nothing searched or deleted
@@ -175,14 +154,16 @@ TEST_F(DriverTest, NegativeAgeReachesIntoTheFuture) {
 }
 
 TEST_F(DriverTest, VerboseReportsAfterTheDeletionAndRefusalsAlways) {
-  fake::Fake().entries = {{"gone", kAttrArchive, DaysAgo(40)},
-                          {"a|12b", kAttrArchive, DaysAgo(40)},
-                          {"stuck", kAttrArchive, DaysAgo(40), 0, 0, 5}};
+  fake::Fake().entries = {{"gone", kAttrArchive, DaysAgo(40), 0, 0, 0, 1000},
+                          {"a|12b", kAttrArchive, DaysAgo(40), 0, 0, 0, 234},
+                          {"stuck", kAttrArchive, DaysAgo(40), 0, 0, 5, 99}};
   std::string text = Run({"/D:30", "/V"});
   EXPECT_EQ(text,
+            "Deleting files last written on or before 11-22-2026.\r\n"
             "file: gone - deleted.\r\n"
             "file: a|12b - deleted.\r\n"
             "file: stuck - could not be deleted.\r\n"
+            "2 files deleted (1,234 bytes); 1 could not be deleted.\r\n"
             "\r\ndone!\r\nTime elapsed: 0.00 seconds\r\n");
   std::string coloured = fake::ColouredText();
   EXPECT_NE(coloured.find("file: {0F}a|12b {07}- deleted."), std::string::npos);
@@ -204,6 +185,7 @@ TEST_F(DriverTest, PromptAsksUntilYesOrNo) {
   fake::Fake().keys = {'y', 'x', 'n', '\0', ';', 'N', '\r', 'Y'};
   std::string text = Run({"/D:30", "/P", "/V"});
   EXPECT_EQ(text,
+            "Deleting files last written on or before 11-22-2026.\r\n"
             "Delete one (Y/n)? y\r\n"
             "file: one - deleted.\r\n"
             "Delete two (Y/n)? x\r\n"
@@ -214,11 +196,13 @@ TEST_F(DriverTest, PromptAsksUntilYesOrNo) {
             "Delete four (Y/n)? ?\r\n"
             "Delete four (Y/n)? Y\r\n"
             "file: four - deleted.\r\n"
+            "2 files deleted (0 bytes).\r\n"
             "\r\ndone!\r\nTime elapsed: 0.00 seconds\r\n");
   EXPECT_EQ(Removed(), (std::vector<std::string>{"one", "four"}));
   EXPECT_TRUE(fake::Fake().keys.empty());
   std::string coloured = fake::ColouredText();
-  EXPECT_NE(coloured.find("{07}Delete {0F}one{07} (Y/n)? y"), std::string::npos);
+  // The cutoff line leaves grey in force for the prompt.
+  EXPECT_NE(coloured.find("{07}.\r\nDelete {0F}one{07} (Y/n)? y"), std::string::npos);
 }
 
 TEST_F(DriverTest, PromptShowsTheNameAsItIs) {
@@ -248,7 +232,9 @@ TEST_F(DriverTest, SearchThatFailsOnTheWayIsReported) {
   fake::Fake().searchEndStatus = 5;
   std::string text = Run({"/D:30", "/V"});
   EXPECT_EQ(text.substr(0, text.find("done!")),
-            "file: old - deleted.\r\nThe directory could not be read to its end.\r\n\r\n");
+            "Deleting files last written on or before 11-22-2026.\r\n"
+            "file: old - deleted.\r\nThe directory could not be read to its end.\r\n"
+            "1 file deleted (0 bytes).\r\n\r\n");
   EXPECT_NE(fake::ColouredText().find("{0C}The directory"), std::string::npos);
   EXPECT_EQ(exitCode, 0);
 }

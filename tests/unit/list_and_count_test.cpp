@@ -1,0 +1,165 @@
+// The list run (/L), the closing count and the cutoff line, on the fake
+// platform (today is 22 December 2026).
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "driver/driver.h"
+#include "tests/support/fake_platform.h"
+#include "tests/unit/run_fixture.h"
+
+namespace {
+
+using runs::DaysAgo;
+
+class ListRun : public runs::RunFixture {};
+
+// The text up to the closing "done!".
+std::string Sweep(const std::string& text) { return text.substr(0, text.find("done!")); }
+
+TEST_F(ListRun, CutoffLineUnderVerboseAndListOnly) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string first;  // the first line after the banner
+  } cases[] = {
+      {{"/D:30", "/V"}, "Deleting files last written on or before 11-22-2026."},
+      {{"/D:30", "/L"}, "Listing files last written on or before 11-22-2026."},
+      {{"/D:1", "/V", "/L"}, "Listing files last written on or before 12-21-2026."},
+      {{"/D:-2", "/V"}, "Deleting files last written on or before 12-24-2026."},
+      {{"/D:-99", "/L"}, "Listing files last written on or before 03-31-2027."},
+      {{"/D:999", "/P", "/V"}, "Deleting files last written on or before 03-28-2024."},
+      {{"/D:30"}, ""},  // silent runs: only the sweep's empty line
+      {{"/D:30", "/P"}, ""},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    std::string text = Run(c.args);
+    EXPECT_EQ(text.substr(0, text.find("\r\n")), c.first) << c.args[0] << " " << c.args[1];
+  }
+  fake::Reset();
+  Run({"/D:30", "/V"});
+  EXPECT_NE(fake::ColouredText().find("{07}Deleting files last written on or before {0F}11-22-2026{07}.\r\n"),
+            std::string::npos);
+}
+
+// Judged as a real run judges, nothing deleted, nothing asked (no key is in
+// the script, so a prompt would fail the test); sizes past 4 GiB add up.
+TEST_F(ListRun, ListsWhatWouldGoAndTouchesNothing) {
+  fake::Fake().entries = {
+      {"big", kAttrArchive, DaysAgo(40), 0, 0, 0, 6000000000u},
+      {"huge", kAttrArchive, DaysAgo(365), 0, 0, 0, 4294967296u},
+      {"one", kAttrArchive, DaysAgo(31), 0, 0, 0, 1},
+      {"a|12b", kAttrArchive, DaysAgo(30), 0, 0, 0, 0},
+      {"stuck", kAttrArchive, DaysAgo(40), 0, 0, 5, 7},  // a real run would be refused; /L cannot know
+      {"young", kAttrArchive, DaysAgo(29), 0, 0, 0, 5},
+      {"locked", kAttrArchive, DaysAgo(40), 32, 0, 0, 5},
+      {"nostamp", kAttrArchive, DaysAgo(40), 0, 5, 0, 5},
+      {"dir", kAttrDirectory, DaysAgo(40), 0, 0, 0, 4096},
+      {"LABEL", kAttrVolume, DaysAgo(40)},
+  };
+  std::string text = Run({"/D:30", "/P", "/L"});
+  EXPECT_EQ(Sweep(text),
+            "Listing files last written on or before 11-22-2026.\r\n"
+            "file: big  11-12-2026  6,000,000,000 bytes - would be deleted.\r\n"
+            "file: huge  12-22-2025  4,294,967,296 bytes - would be deleted.\r\n"
+            "file: one  11-21-2026  1 byte - would be deleted.\r\n"
+            "file: a|12b  11-22-2026  0 bytes - would be deleted.\r\n"
+            "file: stuck  11-12-2026  7 bytes - would be deleted.\r\n"
+            "5 files would be deleted (10,294,967,304 bytes).\r\n"
+            "\r\n");
+  EXPECT_TRUE(Removed().empty());
+  EXPECT_EQ(exitCode, 0);
+  std::string coloured = fake::ColouredText();
+  EXPECT_NE(coloured.find("{07}.\r\nfile: {0F}big{07}  11-12-2026  6,000,000,000 bytes - would be deleted.\r\n"),
+            std::string::npos);
+  EXPECT_NE(coloured.find("{0F}a|12b{07}  11-22-2026"), std::string::npos);
+}
+
+TEST_F(ListRun, CountForms) {
+  struct Case {
+    std::vector<fake::Entry> entries;
+    std::vector<std::string> args;
+    std::vector<char> keys;
+    std::string count;
+  } cases[] = {
+      {{}, {"/D:30", "/V"}, {}, "0 files deleted."},
+      {{}, {"/D:30", "/L"}, {}, "0 files would be deleted."},
+      {{{"f", kAttrArchive, DaysAgo(40), 0, 0, 0, 1}}, {"/D:30", "/V"}, {}, "1 file deleted (1 byte)."},
+      {{{"f", kAttrArchive, DaysAgo(40), 0, 0, 0, 1}}, {"/D:30", "/L"}, {}, "1 file would be deleted (1 byte)."},
+      {{{"f", kAttrArchive, DaysAgo(40)}, {"g", kAttrArchive, DaysAgo(40), 0, 0, 5, 9}},
+       {"/D:30", "/V"},
+       {},
+       "1 file deleted (0 bytes); 1 could not be deleted."},
+      {{{"f", kAttrArchive, DaysAgo(40), 0, 0, 32}, {"g", kAttrArchive, DaysAgo(40), 0, 0, 5}},
+       {"/D:30", "/V"},
+       {},
+       "0 files deleted; 2 could not be deleted."},
+      {{{"f", kAttrArchive, DaysAgo(40), 0, 0, 0, 10}, {"g", kAttrArchive, DaysAgo(40), 0, 0, 0, 20}},
+       {"/D:30", "/V", "/P"},
+       {'y', 'n'},
+       "1 file deleted (10 bytes)."},
+      {{{"f", kAttrArchive, DaysAgo(40), 0, 0, 0, 10}, {"g", kAttrArchive, DaysAgo(40), 0, 0, 0, 20}},
+       {"/D:30", "/V", "/P"},
+       {'n', 'N'},
+       "0 files deleted."},
+      {{{"f", kAttrArchive, DaysAgo(40), 0, 0, 0, 3000000000u}, {"g", kAttrArchive, DaysAgo(40), 0, 0, 0, 3000000000u}},
+       {"/D:30", "/V"},
+       {},
+       "2 files deleted (6,000,000,000 bytes)."},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::Fake().entries = c.entries;
+    fake::Fake().keys.assign(c.keys.begin(), c.keys.end());
+    std::string text = Sweep(Run(c.args));
+    // The count is the last line before the sweep's closing empty line.
+    std::string tail = c.count + "\r\n\r\n";
+    ASSERT_GE(text.size(), tail.size()) << c.count;
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+  }
+
+  // Thousands of files.
+  fake::Reset();
+  for (int i = 0; i < 1234; ++i) fake::Fake().entries.push_back({"f" + std::to_string(i), kAttrArchive, DaysAgo(40), 0, 0, 0, 1000});
+  std::string text = Sweep(Run({"/D:30", "/V"}));
+  EXPECT_NE(text.find("\r\n1,234 files deleted (1,234,000 bytes).\r\n\r\n"), std::string::npos);
+}
+
+// What a list run shows is what the real run that follows deletes: the
+// same names in the same order, and the same count and bytes.
+TEST_F(ListRun, ListThenRealRunAgree) {
+  std::vector<fake::Entry> directory = {
+      {"a.log", kAttrArchive, DaysAgo(40), 0, 0, 0, 100},    {"b.log", kAttrArchive, DaysAgo(29), 0, 0, 0, 200},
+      {"c.txt", kAttrArchive, DaysAgo(365), 0, 0, 0, 300},   {"x1", kAttrArchive, DaysAgo(30), 0, 0, 0, 400},
+      {"x2", kAttrArchive | kAttrHidden, DaysAgo(31), 0, 0, 0, 5000}, {"ro", kAttrReadOnly, DaysAgo(40), 5, 0, 0, 6},
+      {"xdir", kAttrDirectory, DaysAgo(40)},                  {"future.log", kAttrArchive, DaysAgo(-1), 0, 0, 0, 7},
+  };
+  for (const std::vector<std::string>& masks :
+       {std::vector<std::string>{}, std::vector<std::string>{"*.log", "X*"}, std::vector<std::string>{"c.txt"}}) {
+    std::vector<std::string> args = masks;
+    args.push_back("/D:30");
+    args.push_back("/L");
+    fake::Reset();
+    fake::Fake().entries = directory;
+    std::string listing = Sweep(Run(args));
+    ASSERT_TRUE(Removed().empty());
+    std::vector<std::string> listed;
+    for (size_t at = listing.find("file: "); at != std::string::npos; at = listing.find("file: ", at + 1)) {
+      listed.push_back(listing.substr(at + 6, listing.find("  ", at) - at - 6));
+    }
+    std::string listCount = listing.substr(listing.rfind("\r\n", listing.size() - 5) + 2);
+
+    args.back() = "/V";
+    fake::Reset();
+    fake::Fake().entries = directory;
+    std::string real = Sweep(Run(args));
+    EXPECT_EQ(Removed(), listed);
+    std::string realCount = real.substr(real.rfind("\r\n", real.size() - 5) + 2);
+    std::string expected = listCount;
+    expected.replace(expected.find(" would be deleted"), 17, " deleted");
+    EXPECT_EQ(realCount, expected);
+  }
+}
+
+}  // namespace
