@@ -1,6 +1,4 @@
 // agecut-os2 on the host: each host parameter is one parameter.
-#include <sys/mman.h>
-
 #include "platform/host/host.h"
 #include "platform/platform.h"
 
@@ -32,24 +30,12 @@ ShortString ArgText(int index) {
   return ShortString(Parameters[index - 1]);
 }
 
-// The argument vector has no fixed bound, so the storage is sized by the
-// parameters this run was given: pages taken from the system at the first
-// call, the way a DOS program owns the memory of its segment, and held
-// until the process ends. Without them the workspace is empty.
+// Static storage for as many parameters as a host argument vector of the
+// usual size (2 MiB) can hold; only the pages a run writes take memory. A
+// run with more parameters gets none, and its masks are compared one by one.
 std::uint32_t* ParameterWorkspace(std::int32_t& words) {
-  static std::uint32_t* pages = nullptr;
-  static std::int32_t length = 0;
-  static bool asked = false;
-  if (!asked && ParameterCount > 0) {
-    asked = true;
-    size_t count = static_cast<size_t>(ParameterCount) * kWorkspaceWordsPerParameter;
-    void* taken = mmap(nullptr, count * sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                       -1, 0);
-    if (taken != MAP_FAILED) {
-      pages = static_cast<std::uint32_t*>(taken);
-      length = static_cast<std::int32_t>(count);
-    }
-  }
-  words = length;
-  return pages;
+  constexpr std::int32_t kParameters = 262144;
+  static std::uint32_t storage[kParameters * kWorkspaceWordsPerParameter];
+  words = ParameterCount <= kParameters ? kParameters * kWorkspaceWordsPerParameter : 0;
+  return words > 0 ? storage : nullptr;
 }
