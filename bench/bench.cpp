@@ -10,8 +10,11 @@
 //   M  agecut-os2 /D:30 NAME...  with every name of the fixture as a
 //      parameter, as a shell expands "*" (up to 100,000 files, so the names
 //      fit the kernel's room for arguments); measured against A
-// Pairs run interleaved (A B A' B', repeated), so drift in the machine
-// spreads over both. Time is wall clock from fork to exit; memory is the
+//   Q  agecut-os2 /D:30 inside "unshare --pid --fork --mount-proc", where the
+//      kernel's lock list is incomplete and each file is asked about locks
+//      before its deletion; measured against B (where unshare works)
+// Runs are interleaved (A B A' B' M Q, repeated), and each ratio is the
+// median of the ratios of one round, so drift in the machine cancels out. Time is wall clock from fork to exit; memory is the
 // peak resident set that the kernel accounts to the child (wait4). After
 // every run it checks that exactly the young half is left.
 #include <algorithm>
@@ -86,15 +89,21 @@ bool YoungHalfLeft(const std::string& dir, long size) {
   return right && count == size / 2;
 }
 
-Sample Time(const std::vector<std::string>& argv, const std::string& dir, const std::string& output) {
+// Runs argv, followed by the names of the first names files of the fixture.
+// The names are made in the child, so that the parent stays small: a child
+// counts the pages it shares with its parent until it starts the program.
+Sample Time(const std::vector<std::string>& argv, long names, const std::string& dir, const std::string& output) {
   auto start = std::chrono::steady_clock::now();
   pid_t child = fork();
   if (child == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     int out = open(output.empty() ? "/dev/null" : output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, STDOUT_FILENO);
+    std::vector<std::string> every;
+    for (long i = 0; i < names; ++i) every.push_back(Name(i));
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    for (const std::string& arg : every) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
@@ -142,10 +151,13 @@ int main(int argc, char** argv) {
     const char* label;
     std::vector<std::string> argv;
     bool toFile;
-    size_t reference;  // the variant it is measured against
+    size_t reference;    // the variant it is measured against
+    bool everyName = false;  // every name of the fixture follows argv
   };
-  const size_t kMasked = 4;
   const long kMostMaskedFiles = 100000;
+
+  bool canUnshare = std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") == 0;
+  if (!canUnshare) std::fprintf(stderr, "agecut_bench: cannot unshare a pid namespace here; that run is left out\n");
 
   std::printf("| files | run | median s | ratio | against | peak RSS KiB |\n|---|---|---|---|---|---|\n");
   bool allRight = true;
@@ -160,15 +172,23 @@ int main(int argc, char** argv) {
          3},
     };
     if (size <= kMostMaskedFiles) {
-      variants.push_back({"agecut /D:30 every name", {agecut, "/D:30"}, false, 0});
-      for (long i = 0; i < size; ++i) variants[kMasked].argv.push_back(Name(i));
+      variants.push_back({"agecut /D:30 every name", {agecut, "/D:30"}, false, 0, true});
+    }
+    // In a pid namespace of its own the kernel's lock list is incomplete,
+    // so agecut asks each file about locks before deleting it.
+    if (canUnshare) {
+      variants.push_back({"agecut /D:30 in a pid namespace (each file asked)",
+                          {"unshare", "--pid", "--fork", "--mount-proc", agecut, "/D:30"},
+                          false,
+                          1});
     }
     std::vector<std::vector<double>> seconds(variants.size());
     std::vector<long> peak(variants.size(), 0);
     for (int pair = 0; pair < pairs; ++pair) {
       for (size_t v = 0; v < variants.size(); ++v) {
         MakeFixture(fixture, size);
-        Sample sample = Time(variants[v].argv, fixture, variants[v].toFile ? listing : "");
+        Sample sample = Time(variants[v].argv, variants[v].everyName ? size : 0, fixture,
+                             variants[v].toFile ? listing : "");
         seconds[v].push_back(sample.seconds);
         peak[v] = std::max(peak[v], sample.peakKiB);
         if (!YoungHalfLeft(fixture, size)) {
@@ -178,11 +198,13 @@ int main(int argc, char** argv) {
         }
       }
     }
+    // The ratio is the median of the ratios pair by pair, so that drift of
+    // the machine between pairs cancels out.
     for (size_t v = 0; v < variants.size(); ++v) {
-      double median = Median(seconds[v]);
-      double reference = Median(seconds[variants[v].reference]);
-      std::printf("| %ld | %s | %.3f | %.2f | %s | %ld |\n", size, variants[v].label, median, median / reference,
-                  variants[variants[v].reference].label, peak[v]);
+      std::vector<double> ratios;
+      for (int pair = 0; pair < pairs; ++pair) ratios.push_back(seconds[v][pair] / seconds[variants[v].reference][pair]);
+      std::printf("| %ld | %s | %.3f | %.2f | %s | %ld |\n", size, variants[v].label, Median(seconds[v]),
+                  Median(ratios), variants[variants[v].reference].label, peak[v]);
     }
     std::fflush(stdout);
   }

@@ -2,13 +2,13 @@
 //
 // Each file of platform/host/ owns one concern and its state: main.cpp the
 // process entry, process.cpp the standard descriptors, the start and the
-// end of a run, screen.cpp the console output,
-// terminal.cpp the terminal's key mode, keyboard.cpp the keys, signals.cpp
-// the break key and the signals, freshness.cpp how long a look is trusted,
-// local_time.cpp the conversion to local time, clock.cpp the date and the
-// time of day, search.cpp the directory search, locks.cpp other processes'
-// locks, access.cpp the user's rights, files.cpp opening, stamping and
-// deleting. dos.cpp and os2.cpp are the two deliverables' own files. No room
+// end of a run, screen.cpp the console output, echo.cpp the question shown
+// where it is answered, terminal.cpp the terminal's key mode, keyboard.cpp
+// the keys, signals.cpp the break key and the signals, freshness.cpp how
+// long a look is trusted, local_time.cpp the conversion to local time,
+// clock.cpp the date and the time of day, search.cpp the directory search,
+// locks.cpp other processes' locks, access.cpp the user's rights, files.cpp
+// opening, stamping and deleting. dos.cpp and os2.cpp are the two deliverables' own files. No room
 // reads another's variables; they meet only through the functions below.
 #pragma once
 
@@ -73,14 +73,21 @@ void WriteBreakWords();
 // Ends the run at once with kConsoleFailureExit and one line on standard
 // error, the terminal restored.
 [[noreturn]] void ConsoleFailed();
-// Shows the line drawn since the last line end on fd as well (plain, the
-// stand-ins as drawn), and what is drawn after it up to and including the
-// next line end: a question reaches whoever answers it, with its answer.
-// A write to fd that fails is ignored.
-void EchoLineTo(int fd);
 // Ends the run (ConsoleFailed) when standard output is a pipe or socket
 // whose reader has gone: a deletion could not be told to anyone.
 void EndIfReaderGone();
+
+// ---- echo.cpp -------------------------------------------------------------
+
+// What the console drew (plain, the stand-ins as drawn), a carriage return
+// and a line feed, as the console goes.
+void LineDrawn(const unsigned char* bytes, int count);
+void LineReturned();
+void LineFed();
+// Shows the line drawn since the last line end on fd as well, and what is
+// drawn after it up to and including the next line end: a question reaches
+// whoever answers it, with its answer. A write to fd that fails is ignored.
+void EchoLineTo(int fd);
 
 // ---- terminal.cpp ---------------------------------------------------------
 

@@ -8,12 +8,13 @@
 // - the process is in the initial pid namespace and /proc belongs to it
 //   (the kernel leaves out every lock whose holder /proc cannot see);
 // - the swept directory is on a local file system whose inode numbers the
-//   list shows as lstat gives them (ext2/3/4, xfs, btrfs, tmpfs). Files are
-//   matched by inode number alone: btrfs shows the file system's device in
-//   the list but a subvolume's in lstat, and a lock on another file with the
-//   same number only keeps ours too;
-// - the list holds at most kListCapacity locks: reading it costs about 2 us
-//   a line, and beyond that asking the files is cheaper.
+//   list shows as lstat gives them (ext2/3/4, xfs, btrfs, tmpfs), and the
+//   device the list names that file system by is known: the list shows the
+//   file system's own device, which for btrfs differs from the subvolume's
+//   that lstat gives, so it is taken from the directory's line of
+//   /proc/self/mountinfo (found by its mount id), which shows the same;
+// - the list has at most kListCapacity lines: reading it costs about 2 us a
+//   line, and beyond that asking the files is cheaper.
 // Everywhere else each file is asked just before it is deleted, as an open
 // would find out (LockedNow): that sees locks of any namespace, and on
 // network file systems those of other machines. A file found locked then is
@@ -40,8 +41,9 @@
 namespace {
 
 constexpr int kListCapacity = 1024;
-std::uint64_t LockedInodes[kListCapacity];  // sorted, for a binary search
+std::uint64_t LockedInodes[kListCapacity];  // on the directory's file system, sorted
 int LockCount = 0;
+unsigned ListMajor = 0, ListMinor = 0;  // that file system's device, as the list shows it
 Moment ListReadAt{};
 
 enum class Way { Undecided, List, Ask };
@@ -61,6 +63,22 @@ bool InodesMatchTheList(long type) {
   }
 }
 
+// The device the kernel's list names the directory's file system by.
+bool DeviceOfDirectory() {
+  struct statx directory {};
+  if (statx(AT_FDCWD, ".", 0, STATX_MNT_ID, &directory) != 0 || !(directory.stx_mask & STATX_MNT_ID)) return false;
+  FILE* mounts = std::fopen("/proc/self/mountinfo", "re");
+  if (mounts == nullptr) return false;
+  char line[4096];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, mounts) != nullptr) {
+    unsigned long long id = 0;
+    found = std::sscanf(line, "%llu %*u %u:%u", &id, &ListMajor, &ListMinor) == 3 && id == directory.stx_mnt_id;
+  }
+  std::fclose(mounts);
+  return found;
+}
+
 bool InitialPidNamespaceWithItsProc() {
   char link[64] = {};
   if (readlink("/proc/self/ns/pid", link, sizeof link - 1) < 0) return false;
@@ -70,8 +88,9 @@ bool InitialPidNamespaceWithItsProc() {
   return std::strtol(self, nullptr, 10) == getpid();
 }
 
-// Reads every exclusive lock held (not awaited) in /proc/locks; false when
-// the list cannot be read or holds more than fit.
+// Reads every exclusive lock held (not awaited) in /proc/locks on the
+// directory's file system; false when the list cannot be read or is longer
+// than it pays to read.
 bool ReadList() {
   ListReadAt = Now();  // the list shows no lock taken after this moment
   LockCount = 0;
@@ -80,6 +99,7 @@ bool ReadList() {
   static char buffer[16384];
   char line[256];
   int lineLength = 0;
+  int lines = 0;
   bool complete = true;
   for (;;) {
     ssize_t got = read(fd, buffer, sizeof buffer);
@@ -93,6 +113,10 @@ bool ReadList() {
       }
       line[lineLength] = '\0';
       lineLength = 0;
+      if (++lines > kListCapacity) {
+        complete = false;
+        break;
+      }
       // "N: TYPE MODE ACCESS PID MAJ:MIN:INODE START END"; waiters have "->".
       char type[16], mode[16], access[16];
       unsigned major = 0, minor = 0;
@@ -105,11 +129,7 @@ bool ReadList() {
         continue;
       }
       if (std::strcmp(access, "WRITE") != 0 || pid == getpid()) continue;
-      if (LockCount == kListCapacity) {
-        complete = false;
-        break;
-      }
-      LockedInodes[LockCount++] = inode;
+      if (major == ListMajor && minor == ListMinor) LockedInodes[LockCount++] = inode;
     }
     if (!complete) break;
   }
@@ -121,7 +141,7 @@ bool ReadList() {
 void DecideTheWay() {
   struct statfs directory {};
   bool listFits = InitialPidNamespaceWithItsProc() && statfs(".", &directory) == 0 &&
-                  InodesMatchTheList(directory.f_type);
+                  InodesMatchTheList(directory.f_type) && DeviceOfDirectory();
   LockWay = listFits && ReadList() ? Way::List : Way::Ask;
 }
 
@@ -138,7 +158,7 @@ bool OnTheList(const struct stat& status) {
 // Asks the file itself, through a descriptor that reads nothing and cannot
 // block: a write lease held elsewhere fails the open, an exclusive POSIX or
 // OFD lock shows in a probe for a shared one, and an exclusive flock refuses
-// a shared one (which is let go at once).
+// a shared one (which is let go with the descriptor).
 int AskTheFile(const char* name, struct stat& opened) {
   int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == EWOULDBLOCK ? 32 : DosError(errno);
@@ -152,15 +172,10 @@ int AskTheFile(const char* name, struct stat& opened) {
     if (asked != 0 && errno == EINVAL) asked = fcntl(fd, F_GETLK, &probe);  // no OFD locks on this kernel
     if (asked != 0 || probe.l_type != F_UNLCK) status = 32;
   }
-  if (status == 0) {
-    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
-      flock(fd, LOCK_UN);
-    } else if (errno == EWOULDBLOCK || errno == EINTR) {
-      status = 32;
-    }
-    // Other refusals (a file system that emulates flock with POSIX locks
-    // and wants a writable descriptor) leave the probe above as the answer.
-  }
+  // The shared flock, when it is granted, goes with the descriptor's close.
+  if (status == 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) status = 32;
+  // Other refusals (a file system that emulates flock with POSIX locks and
+  // wants a writable descriptor) leave the probe above as the answer.
   close(fd);
   return status;
 }

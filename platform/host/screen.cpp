@@ -36,31 +36,6 @@ int Column = 1;
 char Out[8192];
 int OutLength = 0;
 
-// The line drawn since the last line end, plain (no colour sequences, the
-// stand-ins as drawn): a question as whoever answers it must see it. While
-// EchoTarget is set, what is drawn goes there too, up to the next line end.
-char Line[1024];
-int LineLength = 0;
-int EchoTarget = -1;
-
-void Echo(const void* bytes, int count) {
-  const char* from = static_cast<const char*>(bytes);
-  for (int done = 0; done < count;) {
-    ssize_t written = write(EchoTarget, from + done, static_cast<size_t>(count - done));
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // the echo is a courtesy; the console decides the run
-    done += static_cast<int>(written);
-  }
-}
-
-void KeepInLine(const unsigned char* bytes, int count) {
-  if (LineLength + count <= static_cast<int>(sizeof Line)) {
-    std::memcpy(Line + LineLength, bytes, static_cast<size_t>(count));
-    LineLength += count;
-  }
-  if (EchoTarget >= 0) Echo(bytes, count);
-}
-
 // A UTF-8 sequence whose end has not yet been seen.
 unsigned char Pending[4];
 int PendingLength = 0;
@@ -143,7 +118,7 @@ void EmitAttribute(std::uint8_t attribute) {
 void DrawCell(const unsigned char* bytes, int count, std::uint8_t attribute) {
   if (UseColour && attribute != Shown) EmitAttribute(attribute);
   Emit(reinterpret_cast<const char*>(bytes), count);
-  KeepInLine(bytes, count);
+  LineDrawn(bytes, count);
   ++Column;
   if (IsTerminal && Column > Width) {
     // A text screen moves to the next line after its last column; a
@@ -187,14 +162,12 @@ void ControlCharacter(unsigned char c) {
   switch (c) {
     case 13:
       if (IsTerminal) EmitText("\r");
-      if (EchoTarget >= 0) Echo("\r", 1);
+      LineReturned();
       Column = 1;
       break;
     case 10:
       EmitText("\n");
-      if (EchoTarget >= 0) Echo("\n", 1);
-      EchoTarget = -1;
-      LineLength = 0;
+      LineFed();
       LineEnded();
       // A line feed keeps the column, as on a text screen; the terminal
       // returns to column 1 on a new line, so move back out (with blanks
@@ -284,11 +257,6 @@ void WriteBreakWords() {
   EmitText(IsTerminal ? "^C\r\n" : "^C\n");
   ResetColours();
   WriteHeld();
-}
-
-void EchoLineTo(int fd) {
-  EchoTarget = fd;
-  Echo(Line, LineLength);
 }
 
 void EndIfReaderGone() {

@@ -29,26 +29,17 @@ TEST_P(FileSystems, LockedFilesStayEverywhere) {
       continue;
     }
     std::string here = mount.path();
-    struct Lock {
-      const char* name;
-      LockHolder::Kind kind;
-    } locks[] = {{"flocked", LockHolder::Kind::Flock},
-                 {"posixlocked", LockHolder::Kind::Posix},
-                 {"ofdlocked", LockHolder::Kind::Ofd},
-                 {"leased", LockHolder::Kind::Lease}};
-    std::vector<std::unique_ptr<LockHolder>> holders;
-    for (const Lock& lock : locks) {
-      MakeFile(here + "/" + lock.name, LocalTime(100));
-      holders.push_back(std::make_unique<LockHolder>(std::vector<std::string>{here + "/" + lock.name}, lock.kind));
-      ASSERT_TRUE(holders.back()->holding()) << Mount::Name(kind) << " " << lock.name;
-    }
+    std::vector<std::unique_ptr<LockHolder>> holders = LockedOldFiles(here);
+    ASSERT_FALSE(holders.empty()) << Mount::Name(kind) << ": the locks could not be taken";
     MakeFile(here + "/free", LocalTime(100));
     MakeFile(here + "/young", LocalTime(1));
     Options options;
     options.directory = here;
     Result result = Run({"/D:30", "/V"}, options);
     EXPECT_EQ(result.exitCode, 0) << Mount::Name(kind);
-    EXPECT_EQ(Names(here), (std::vector<std::string>{"flocked", "leased", "ofdlocked", "posixlocked", "young"}))
+    std::vector<std::string> kept = kLockedNames;
+    kept.push_back("young");
+    EXPECT_EQ(Names(here), kept)
         << Mount::Name(kind) << "\n" << result.output;
     EXPECT_NE(result.output.find("file: free - deleted."), std::string::npos) << Mount::Name(kind);
   }

@@ -180,25 +180,14 @@ TEST_P(Trust, DumbTerminalGetsNoSequences) {
 // still stay.
 TEST_P(Trust, LocksFromOutsideAPidNamespaceAreSeen) {
   if (!MachineCan("unshare --pid --fork --mount-proc true")) GTEST_SKIP() << "cannot unshare a pid namespace here";
-  struct Lock {
-    const char* name;
-    LockHolder::Kind kind;
-  } locks[] = {{"flocked", LockHolder::Kind::Flock},
-               {"posixlocked", LockHolder::Kind::Posix},
-               {"ofdlocked", LockHolder::Kind::Ofd},
-               {"leased", LockHolder::Kind::Lease}};
-  std::vector<std::unique_ptr<LockHolder>> holders;
-  for (const Lock& lock : locks) {
-    MakeFile(dir / lock.name, LocalTime(100));
-    holders.push_back(std::make_unique<LockHolder>(std::vector<std::string>{dir / lock.name}, lock.kind));
-    ASSERT_TRUE(holders.back()->holding()) << lock.name;
-  }
+  std::vector<std::unique_ptr<LockHolder>> holders = LockedOldFiles(dir.path());
+  ASSERT_FALSE(holders.empty()) << "the locks could not be taken";
   MakeFile(dir / "free", LocalTime(100));
   Options options = In(dir);
   options.wrapper = {"unshare", "--pid", "--fork", "--mount-proc"};
   Result result = Run({"/D:30", "/V"}, options);
   EXPECT_EQ(result.exitCode, 0) << result.errors;
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"flocked", "leased", "ofdlocked", "posixlocked"}));
+  EXPECT_EQ(Names(dir.path()), kLockedNames);
   EXPECT_NE(result.output.find("file: free - deleted."), std::string::npos) << result.output;
   EXPECT_EQ(Count(result.output, "- could not be deleted."), 4) << result.output;
 }

@@ -97,12 +97,30 @@ TEST_F(HostTest, OpenExistingTakesOnlyWritableRegularFiles) {
   close(sock);
 }
 
+// A file's date stamp as the open and ReadStamp give it, field by field.
+struct StampCase {
+  const char* name;
+  time_t when;
+  int year, month, day, hour, minute, second;
+};
+
+void ExpectStamp(const StampCase& c) {
+  FileHandle handle = -1;
+  ASSERT_EQ(OpenExisting(c.name, handle), 0) << c.name;
+  std::uint32_t stamp = 0;
+  ASSERT_EQ(ReadStamp(handle, stamp), 0);
+  CloseFile(handle);
+  UnpackedStamp unpacked = UnpackStamp(stamp);
+  EXPECT_EQ(unpacked.year, c.year) << c.name;
+  EXPECT_EQ(unpacked.month, c.month) << c.name;
+  EXPECT_EQ(unpacked.day, c.day) << c.name;
+  EXPECT_EQ(unpacked.hour, c.hour) << c.name;
+  EXPECT_EQ(unpacked.minute, c.minute) << c.name;
+  EXPECT_EQ(unpacked.second, c.second) << c.name;
+}
+
 TEST_F(HostTest, DateStampIsLocalAndClamped) {
-  struct Case {
-    const char* name;
-    time_t when;
-    int year, month, day, hour, minute, second;
-  } cases[] = {
+  StampCase cases[] = {
       {"summer", LocalDate(2026, 7, 14, 23, 59), 2026, 7, 14, 23, 59, 0},  // daylight saving time
       {"winter", LocalDate(2026, 1, 14, 0, 1), 2026, 1, 14, 0, 1, 0},
       {"y1999", LocalDate(1999, 12, 31, 23, 59) + 59, 1999, 12, 31, 23, 59, 58},
@@ -110,20 +128,9 @@ TEST_F(HostTest, DateStampIsLocalAndClamped) {
       {"y2090", LocalDate(2090, 1, 1), 2090, 1, 1, 12, 0, 0},
       {"y2200", LocalDate(2200, 1, 1), 2107, 12, 31, 23, 59, 58},
   };
-  for (const Case& c : cases) {
+  for (const StampCase& c : cases) {
     MakeFile(c.name, c.when);
-    FileHandle handle = -1;
-    ASSERT_EQ(OpenExisting(c.name, handle), 0) << c.name;
-    std::uint32_t stamp = 0;
-    ASSERT_EQ(ReadStamp(handle, stamp), 0);
-    CloseFile(handle);
-    UnpackedStamp unpacked = UnpackStamp(stamp);
-    EXPECT_EQ(unpacked.year, c.year) << c.name;
-    EXPECT_EQ(unpacked.month, c.month) << c.name;
-    EXPECT_EQ(unpacked.day, c.day) << c.name;
-    EXPECT_EQ(unpacked.hour, c.hour) << c.name;
-    EXPECT_EQ(unpacked.minute, c.minute) << c.name;
-    EXPECT_EQ(unpacked.second, c.second) << c.name;
+    ExpectStamp(c);
   }
   std::uint32_t stamp = 1;
   EXPECT_NE(ReadStamp(99, stamp), 0);
@@ -154,11 +161,6 @@ TEST_F(HostTest, EntryReplacedAfterItWasJudgedIsNotRemoved) {
   }
 }
 
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
 
 // Last-write times so far off that the C library cannot convert them (a
 // tmpfs or btrfs keeps them) count as the far end of the stamp's range on
@@ -166,33 +168,18 @@ namespace {
 TEST_F(HostTest, TimesBeyondTheCLibraryAreClampedBySign) {
   TempDir shm("/dev/shm");
   ASSERT_EQ(chdir(shm.path().c_str()), 0);
-  struct Case {
-    const char* name;
-    time_t when;
-    int year, month, day, hour, minute, second;
-  } cases[] = {
+  StampCase cases[] = {
       {"ahead", static_cast<time_t>(100'000'000'000'000'000LL), 2107, 12, 31, 23, 59, 58},
       {"behind", static_cast<time_t>(-100'000'000'000'000'000LL), 1980, 1, 1, 0, 0, 0},
   };
-  for (const Case& c : cases) {
+  for (const StampCase& c : cases) {
     MakeFile(c.name, LocalTime(3));
     struct timespec times[2] = {{c.when, 0}, {c.when, 0}};
     struct stat status {};
     if (utimensat(AT_FDCWD, c.name, times, 0) != 0 || stat(c.name, &status) != 0 || status.st_mtime != c.when) {
       GTEST_SKIP() << "/dev/shm does not keep a last-write time of " << c.when;
     }
-    FileHandle handle = -1;
-    ASSERT_EQ(OpenExisting(c.name, handle), 0) << c.name;
-    std::uint32_t stamp = 0;
-    ASSERT_EQ(ReadStamp(handle, stamp), 0);
-    CloseFile(handle);
-    UnpackedStamp unpacked = UnpackStamp(stamp);
-    EXPECT_EQ(unpacked.year, c.year) << c.name;
-    EXPECT_EQ(unpacked.month, c.month) << c.name;
-    EXPECT_EQ(unpacked.day, c.day) << c.name;
-    EXPECT_EQ(unpacked.hour, c.hour) << c.name;
-    EXPECT_EQ(unpacked.minute, c.minute) << c.name;
-    EXPECT_EQ(unpacked.second, c.second) << c.name;
+    ExpectStamp(c);
   }
 }
 

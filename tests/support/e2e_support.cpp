@@ -169,6 +169,19 @@ LockHolder::~LockHolder() {
   }
 }
 
+std::vector<std::unique_ptr<LockHolder>> LockedOldFiles(const std::string& directory) {
+  const LockHolder::Kind kinds[] = {LockHolder::Kind::Flock, LockHolder::Kind::Lease, LockHolder::Kind::Ofd,
+                                    LockHolder::Kind::Posix};
+  std::vector<std::unique_ptr<LockHolder>> holders;
+  for (size_t i = 0; i < kLockedNames.size(); ++i) {
+    std::string path = directory + "/" + kLockedNames[i];
+    MakeFile(path, LocalTime(100));
+    holders.push_back(std::make_unique<LockHolder>(std::vector<std::string>{path}, kinds[i]));
+    if (!holders.back()->holding()) return {};
+  }
+  return holders;
+}
+
 time_t LocalTime(int daysAgo, int hour, int minute) {
   time_t now = time(nullptr);
   struct tm local {};

@@ -8,6 +8,7 @@
 
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -51,6 +52,12 @@ class LockHolder {
   int pid_ = -1;
   bool holding_ = false;
 };
+
+// Old files in directory named after each kind of exclusive lock, each
+// held by another process: kLockedNames, sorted. Empty when a lock could not
+// be taken.
+inline const std::vector<std::string> kLockedNames = {"flocked", "leased", "ofdlocked", "posixlocked"};
+std::vector<std::unique_ptr<LockHolder>> LockedOldFiles(const std::string& directory);
 
 // Local time: today's date moved by -daysAgo days, at hour:minute.
 time_t LocalTime(int daysAgo, int hour = 12, int minute = 0);
