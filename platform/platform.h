@@ -83,11 +83,12 @@ inline constexpr std::uint8_t kAttrArchive = 0x20;
 inline constexpr int kNoMoreFiles = 18;
 
 // One directory entry as the search delivers it. The portable code reads
-// name and attribute only; handle belongs to the implementation.
+// name, attribute and size; handle belongs to the implementation.
 struct SearchRecord {
   ShortString name;
   std::uint8_t attribute = 0;
   std::int32_t handle = -1;
+  std::uint64_t size = 0;  // the entry's size in bytes
 };
 
 // Starts a search of the directory named by pattern (a directory with its
