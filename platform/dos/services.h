@@ -26,37 +26,33 @@ inline std::uint16_t Near(const void* pointer) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
-inline std::uint8_t PeekByte(std::uint16_t segment, std::uint16_t offset) {
-  std::uint8_t value;
-  asm volatile("movw %w[segment], %%gs\n\tmovb %%gs:(%k[offset]), %[value]"
+// A byte or a word at segment:offset; the size follows T.
+template <typename T>
+inline T Peek(std::uint16_t segment, std::uint16_t offset) {
+  T value;
+  asm volatile("movw %w[segment], %%gs\n\tmov %%gs:(%k[offset]), %[value]"
                : [value] "=q"(value)
                : [segment] "r"(segment), [offset] "r"(static_cast<std::uint32_t>(offset))
                : "memory");
   return value;
 }
 
-inline std::uint16_t PeekWord(std::uint16_t segment, std::uint16_t offset) {
-  std::uint16_t value;
-  asm volatile("movw %w[segment], %%gs\n\tmovw %%gs:(%k[offset]), %[value]"
-               : [value] "=r"(value)
-               : [segment] "r"(segment), [offset] "r"(static_cast<std::uint32_t>(offset))
-               : "memory");
-  return value;
-}
-
-inline void PokeByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  asm volatile("movw %w[segment], %%gs\n\tmovb %[value], %%gs:(%k[offset])"
+template <typename T>
+inline void Poke(std::uint16_t segment, std::uint16_t offset, T value) {
+  asm volatile("movw %w[segment], %%gs\n\tmov %[value], %%gs:(%k[offset])"
                :
                : [segment] "r"(segment), [offset] "r"(static_cast<std::uint32_t>(offset)), [value] "q"(value)
                : "memory");
 }
 
-inline void PokeWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
-  asm volatile("movw %w[segment], %%gs\n\tmovw %[value], %%gs:(%k[offset])"
-               :
-               : [segment] "r"(segment), [offset] "r"(static_cast<std::uint32_t>(offset)), [value] "r"(value)
-               : "memory");
+inline std::uint8_t PeekByte(std::uint16_t segment, std::uint16_t offset) {
+  return Peek<std::uint8_t>(segment, offset);
 }
+inline std::uint16_t PeekWord(std::uint16_t segment, std::uint16_t offset) {
+  return Peek<std::uint16_t>(segment, offset);
+}
+inline void PokeByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) { Poke(segment, offset, value); }
+inline void PokeWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) { Poke(segment, offset, value); }
 
 // Interrupts off and on around a change the keyboard interrupt must not
 // see half done.

@@ -139,27 +139,23 @@ DIALOGUE = [prompt("A.OLD", "y"), deleted("A.OLD"), prompt("B.OLD", "N"), prompt
 
 
 def prompt_cases():
-    def on_screen(context):
-        image = image_with(context, PROMPTED)
-        outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", tail=" /D:30 /P /V",
-                      keys=ANSWERS)
-        problems = exit_problems(outcome, 0) + screen_problems(outcome, BANNER + "".join(DIALOGUE) + END)
-        if image_names(image) != ["B.OLD", "D.OLD"]:
-            problems.append(f"files left: {image_names(image)}")
-        return problems
-
-    def redirected(context):
-        # The log keeps everything; the screen shows each question and its
-        # answer to whoever gives it, and nothing else.
-        image = image_with(context, PROMPTED)
-        outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", tail=" /D:30 /P /V",
-                      keys=ANSWERS, log="T:\\LOG.TXT")
-        problems = exit_problems(outcome, 0)
-        problems += log_problems(outcome, BANNER + "".join(DIALOGUE) + END)
-        problems += screen_problems(outcome, "".join(line for line in DIALOGUE if "Delete" in line))
-        if image_names(image) != ["B.OLD", "D.OLD"]:
-            problems.append(f"files left: {image_names(image)}")
-        return problems
+    def dialogue(redirected):
+        # Redirected, the log keeps everything and the screen shows each
+        # question and its answer to whoever gives it, and nothing else.
+        def check(context):
+            image = image_with(context, PROMPTED)
+            outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A",
+                          tail=" /D:30 /P /V", keys=ANSWERS, log="T:\\LOG.TXT" if redirected else "")
+            transcript = BANNER + "".join(DIALOGUE) + END
+            problems = exit_problems(outcome, 0)
+            if redirected:
+                problems += log_problems(outcome, transcript)
+                transcript = "".join(line for line in DIALOGUE if "Delete" in line)
+            problems += screen_problems(outcome, transcript)
+            if image_names(image) != ["B.OLD", "D.OLD"]:
+                problems.append(f"files left: {image_names(image)}")
+            return problems
+        return check
 
     def break_at_prompt(context):
         image = image_with(context, PROMPTED)
@@ -171,6 +167,6 @@ def prompt_cases():
             problems.append(f"files left: {image_names(image)}")
         return problems
 
-    return [("y, N, x then y, F1 then n", on_screen), ("the same with the output redirected", redirected),
+    return [("y, N, x then y, F1 then n", dialogue(False)), ("the same with the output redirected", dialogue(True)),
             ("Ctrl-C read at the second prompt", break_at_prompt)]
 

@@ -17,7 +17,7 @@
 extern "C" {
 // keys_resident.S
 [[noreturn]] void GoResident();
-extern std::uint8_t ArmedOn21, ArmedOn16;
+extern std::uint8_t Armed;
 extern std::uint16_t Countdown, DeferredCount;
 extern std::uint16_t Deferred[16 * 2];
 }
@@ -100,7 +100,7 @@ extern "C" [[noreturn]] void DosMain() {
       bool on16 = Token[1] == '1' && Token[2] == '6';
       if (count < 1 || count > 65535 || !(on21 || on16)) Exit(1);
       Countdown = static_cast<std::uint16_t>(count);
-      (on21 ? ArmedOn21 : ArmedOn16) = 1;
+      Armed = on21 ? 0x21 : 0x16;
       deferring = true;
       TokenLength = 0;
       continue;

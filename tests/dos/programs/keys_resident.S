@@ -17,12 +17,9 @@ Int21Hook:
   pushf
   lcall *%cs:OldInt21
   pushf
-  cmpb $0, %cs:ArmedOn21
-  je 2f
-  decw %cs:Countdown
-  jnz 2f
-  movb $0, %cs:ArmedOn21
-  call StuffDeferred
+  cmpb $0x21, %cs:Armed
+  jne 2f
+  call CountCall
 2:
   popf
   lret $2           # with the flags the service returned
@@ -35,14 +32,20 @@ Int16Hook:
   je 1f
   ljmp *%cs:OldInt16
 1:
-  cmpb $0, %cs:ArmedOn16
-  je 2f
-  decw %cs:Countdown
-  jnz 2f
-  movb $0, %cs:ArmedOn16
-  call StuffDeferred
+  cmpb $0x16, %cs:Armed
+  jne 2f
+  call CountCall
 2:
   ljmp *%cs:OldInt16
+
+# Counts one call of the armed kind; at the last one, disarms and stuffs.
+CountCall:
+  decw %cs:Countdown
+  jnz 1f
+  movb $0, %cs:Armed
+  call StuffDeferred
+1:
+  ret
 
 # Each deferred entry is a kind (0 key, 1 break flag, 2 interrupt 23h) and
 # a key word.
@@ -118,10 +121,8 @@ OldInt21:
   .long 0
 OldInt16:
   .long 0
-  .globl ArmedOn21, ArmedOn16, Countdown, Deferred, DeferredCount
-ArmedOn21:
-  .byte 0
-ArmedOn16:
+  .globl Armed, Countdown, Deferred, DeferredCount
+Armed:              # the interrupt whose calls are counted (21h, 16h), or 0
   .byte 0
 Countdown:
   .word 0
