@@ -4,8 +4,8 @@
 // The portable subsystems (driver, console, calendar, stopwatch, files) call
 // nothing else. Which deliverable is built is decided by the implementation
 // linked against this header: platform/host/ with its dos.cpp gives the host
-// agecut-dos, with its os2.cpp agecut-os2; tests/support/fake_platform.cpp
-// gives the unit tests. The process entry belongs to the implementation too:
+// agecut-dos, with its os2.cpp agecut-os2; platform/dos/ gives the real DOS
+// program AGECUT.COM; tests/support/fake_platform.cpp gives the unit tests. The process entry belongs to the implementation too:
 // it prepares the parameters and the console and then calls the driver's
 // RunProgram().
 //

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "platform/command_tail.h"
 #include "platform/host/host.h"
 #include "platform/platform.h"
 
@@ -10,14 +11,10 @@ namespace {
 
 // The command tail: the host parameters joined by single blanks, at most
 // 127 characters, as a program segment prefix holds it.
-constexpr int kTailCapacity = 127;
-char Tail[kTailCapacity];
+char Tail[kCommandTailCapacity];
 int TailLength = 0;
 
-// A tail holds at most 64 parameters: one character each, with a blank
-// between them.
-constexpr int kMostParameters = (kTailCapacity + 1) / 2;
-std::uint32_t Workspace[kMostParameters * kWorkspaceWordsPerParameter];
+std::uint32_t Workspace[kTailParameterCapacity * kWorkspaceWordsPerParameter];
 
 // DOS never hands a program more than its tail holds, so a longer line is
 // refused whole: cut, it could ask for another age or lose a /P.
@@ -30,25 +27,8 @@ std::uint32_t Workspace[kMostParameters * kWorkspaceWordsPerParameter];
 }
 
 void AppendToTail(char c) {
-  if (TailLength == kTailCapacity) RefuseLongCommandLine();
+  if (TailLength == kCommandTailCapacity) RefuseLongCommandLine();
   Tail[TailLength++] = c;
-}
-
-bool Separates(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-// Finds parameter index (from 1): the runs of characters above 32, no
-// quoting. Gives false when there are fewer parameters.
-bool FindParameter(int index, int& start, int& end) {
-  int position = 0;
-  for (int found = 0; position < TailLength;) {
-    while (position < TailLength && Separates(Tail[position])) ++position;
-    if (position == TailLength) break;
-    start = position;
-    while (position < TailLength && !Separates(Tail[position])) ++position;
-    end = position;
-    if (++found == index) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -66,18 +46,9 @@ void HostTakeParameters(int argc, char** argv) {
   }
 }
 
-int ArgCount() {
-  int count = 0;
-  int start = 0, end = 0;
-  while (FindParameter(count + 1, start, end)) ++count;
-  return count;
-}
+int ArgCount() { return TailParameterCount(Tail, TailLength); }
 
-ShortString ArgText(int index) {
-  int start = 0, end = 0;
-  if (index < 1 || !FindParameter(index, start, end)) return {};
-  return ShortString::FromBytes(Tail + start, end - start);
-}
+ShortString ArgText(int index) { return TailParameter(Tail, TailLength, index); }
 
 std::uint32_t* ParameterWorkspace(std::int32_t& words) {
   words = static_cast<std::int32_t>(sizeof Workspace / sizeof Workspace[0]);

@@ -1,0 +1,36 @@
+# Toolchain for AGECUT.COM: the host's GCC compiling freestanding C++ into
+# real-mode code for a 386 or later (-m16), linked without any library into
+# a tiny-model .COM program by platform/dos/com.ld.
+#
+#   cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake
+#   cmake --build build-dos        # gives build-dos/AGECUT.COM
+#
+# A configure with this file builds the DOS deliverable and nothing else.
+set(CMAKE_SYSTEM_NAME Generic)
+set(CMAKE_SYSTEM_PROCESSOR i386)
+
+set(CMAKE_CXX_COMPILER g++)
+set(CMAKE_ASM_COMPILER gcc)
+# The compiler checks cannot link a program without start-up code.
+set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+
+# Real-mode code (GCC's .code16gcc), no run-time support of any kind. The
+# stack stays aligned to 4; no loop is turned into a library call; every
+# function and datum in a section of its own, so that the linker keeps only
+# what is used. min-pagesize=0: offsets below 4 KiB (the program segment
+# prefix) are real addresses here, not null pointers.
+set(AGECUT_DOS_FLAGS
+  "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -fcf-protection=none -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections --param=min-pagesize=0")
+set(CMAKE_CXX_FLAGS_INIT "${AGECUT_DOS_FLAGS}")
+set(CMAKE_ASM_FLAGS_INIT "-m16")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,--gc-sections")
+
+# One image whatever the build type: optimised for size (every build type's
+# own optimisation would come after -Os and undo it).
+foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
+  set(CMAKE_CXX_FLAGS_${config} "-Os -g" CACHE STRING "" FORCE)
+  set(CMAKE_ASM_FLAGS_${config} "" CACHE STRING "" FORCE)
+endforeach()
+
+# Read by the top-level CMakeLists.txt: build only AGECUT.COM.
+set(AGECUT_DOS_TOOLCHAIN ON)

@@ -1,0 +1,59 @@
+// What the files of the DOS platform layer tell each other. The operations
+// of platform.h are spread over them by concern: console.cpp (standard
+// output, screen or redirected), screen.cpp (the text screen), keyboard.cpp
+// (keys and the break key), files.cpp (search, open, delete, directory),
+// process.cpp (entry, parameters, clock, exit).
+#pragma once
+
+#include <cstdint>
+
+// ---- screen.cpp: the text screen at the cursor ------------------------------
+
+// Reads the video mode, the screen's size, the cursor and the attribute of
+// the cell under it.
+void ScreenStart();
+// The attribute of the cell under the cursor at start, blink bit cleared.
+std::uint8_t ScreenStartAttribute();
+// 13 to column 1, 10 one line down, 8 one column left (not past column 1),
+// 7 the bell; any other byte is drawn in attribute, wrapping after the last
+// column and scrolling below the last line. The cursor follows at once.
+void ScreenPut(char c, std::uint8_t attribute);
+// The cursor's column, 1 for the leftmost.
+std::uint8_t ScreenColumn();
+
+// ---- console.cpp: standard output -------------------------------------------
+
+// Decides once whether standard output is the console (IOCTL 4400h).
+void ConsoleStart();
+// Redirected output only: shows the line written since the last line end on
+// the screen, and keeps showing what follows until the next line end, so
+// that a question is seen by whoever answers it.
+void ShowLineBeingAnswered();
+// Writes redirected output held back; a failed write ends the run.
+void FlushOutput();
+// The next line is the report of a deletion just made or refused: it is
+// written whole before a break is acted on.
+void ExpectReportLine();
+// The break key's last words: to standard output and, when that is
+// redirected, to the screen as well; a failed write is ignored.
+void WriteLastWords(const char* text);
+// Ends the run at once after a failed console write or file close: the
+// message on the screen, exit code kIoFailureExit.
+[[noreturn]] void FailRun(const char* message);
+
+// ---- keyboard.cpp: the break key ------------------------------------------
+
+// Prepares for the run: a break flag left by an earlier program is
+// cleared, and DOS's own break interrupt (23h) only marks the break.
+void BreakStart();
+// Acts on a break pressed since the start: "^C", exit code 255. Called at a
+// console write that begins a line, a key read, a search step and before a
+// deletion.
+void CheckBreak();
+
+// ---- process.cpp ------------------------------------------------------------
+
+// Ends the process with code (function 4Ch); nothing is flushed.
+[[noreturn]] void Terminate(std::uint8_t code);
+
+inline constexpr std::uint8_t kIoFailureExit = 74;

@@ -1,0 +1,172 @@
+"""Cases of the console, the command tail and the keyboard: the screen cell
+by cell, redirected output, the /D forms, prompts answered by stuffed keys.
+Each table row is one DOSBox session."""
+
+import os
+
+import dosbox
+import fixtures
+from texts import (BANNER, BREAK, CUT_TAIL, END, MISSING_AGE, USAGE, deleted, exit_problems, log_problems,
+                   prompt, screen_problems, warning)
+
+# Key words as interrupt 16h gives them: scan code, then character.
+KEY = {"y": "1579", "Y": "1559", "n": "316E", "N": "314E", "x": "2D78", "F1": "3B00", "Ctrl-C": "2E03"}
+
+
+def keys(*names):
+    return " ".join(KEY.get(name, name) for name in names)
+
+
+def run(context, **session):
+    return dosbox.run(dosbox.Session(**session), context.programs, context.dosbox)
+
+
+def folder_with(context, files):
+    """A host folder with files {name: days old}; gives its path."""
+    folder = context.directory()
+    for name, days in files.items():
+        fixtures.make_file(os.path.join(folder, name), fixtures.local_time(days))
+    return folder
+
+
+def left_in(folder):
+    return sorted(os.listdir(folder))
+
+
+def image_with(context, names, days=100):
+    """A floppy image holding names, in that order, each days old."""
+    image = os.path.join(context.directory(), "disk.img")
+    fixtures.make_image(image)
+    for name in names:
+        fixtures.image_file(image, name, fixtures.local_time(days))
+    return image
+
+
+def image_names(image):
+    return [entry["name"] for entry in fixtures.root_entries(image)]
+
+
+# ---- The screen before any sweep ---------------------------------------------
+
+def screen_cases():
+    table = [
+        ("banner, rule and usage", "", BANNER + USAGE, 0),
+        ("usage asked for", " /?", BANNER + USAGE, 0),
+        ("an invalid option", " /X", BANNER + warning("/x"), 0),
+        ("no age", " /D:0", BANNER + MISSING_AGE, 0),
+        ("a command line DOS may have cut", " /V" * 42, CUT_TAIL, 64),
+    ]
+
+    def case(tail, transcript, code):
+        def check(context):
+            folder = folder_with(context, {"old": 400})
+            outcome = run(context, mounts=[dosbox.Mount("C", folder)], tail=tail)
+            problems = exit_problems(outcome, code) + screen_problems(outcome, transcript)
+            if left_in(folder) != ["old"]:
+                problems.append(f"files: {left_in(folder)}")
+            return problems
+        return check
+
+    return [(name, case(tail, transcript, code)) for name, tail, transcript, code in table]
+
+
+# ---- The /D forms through the real command tail ------------------------------
+
+def option_cases():
+    # (tail, age of file "go", age of file "stay", whether "go" goes).
+    table = [
+        (" /D:30", 30, 29, True),
+        (" /d:30", 30, 29, True),
+        (" /D=7", 7, 6, True),
+        (" /Dx7", 7, 6, True),
+        (" /D:1234", 123, 122, True),
+        (" /D:5 /D:50", 50, 49, True),
+        (" /D:-2", -2, -3, True),
+        (" 30 /D:30", 30, 29, True),
+        (" /D:5\t/D:9", 9, 8, True),
+        ("    /D:4    ", 4, 3, True),
+        (" /D:1" + " /V" * 40, 1, 0, True),  # 125 characters: the longest tail taken
+        (" /D:30 /D", 30, 29, False),
+        (" /D30", 30, 29, False),
+        (" /D:1" + " /V" * 40 + "V", 1, 0, False),  # 126 characters: may have been cut
+    ]
+
+    def case(tail, goes, stays, swept):
+        def check(context):
+            folder = folder_with(context, {"go": goes, "stay": stays})
+            outcome = run(context, mounts=[dosbox.Mount("C", folder)], tail=tail)
+            problems = exit_problems(outcome, 64 if len(tail) >= 126 else 0)
+            expected = ["stay"] if swept else ["go", "stay"]
+            if left_in(folder) != expected:
+                problems.append(f"files left: {left_in(folder)}, expected {expected}")
+            return problems
+        return check
+
+    return [(repr(row[0]) if len(row[0]) < 20 else f"a tail of {len(row[0])} characters", case(*row))
+            for row in table]
+
+
+# ---- Redirected output ---------------------------------------------------------
+
+def log_cases():
+    def usage(context):
+        outcome = run(context, mounts=[dosbox.Mount("C", context.directory())], log="T:\\LOG.TXT")
+        return (exit_problems(outcome, 0) + log_problems(outcome, BANNER + USAGE) +
+                screen_problems(outcome, ""))
+
+    def sweep(context):
+        image = image_with(context, ["A.OLD", "B.OLD"])
+        fixtures.image_file(image, "NEW.TXT", fixtures.local_time(0))
+        outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", tail=" /D:30 /V",
+                      log="T:\\LOG.TXT")
+        problems = exit_problems(outcome, 0) + screen_problems(outcome, "")
+        problems += log_problems(outcome, BANNER + deleted("A.OLD") + deleted("B.OLD") + END)
+        if image_names(image) != ["NEW.TXT"]:
+            problems.append(f"files left: {image_names(image)}")
+        return problems
+
+    return [("usage to a file, CR LF, no colour", usage), ("a sweep reported to a file", sweep)]
+
+
+# ---- Prompts answered by stuffed keys ------------------------------------------
+
+PROMPTED = ["A.OLD", "B.OLD", "C.OLD", "D.OLD"]
+ANSWERS = keys("y", "N", "x", "y", "F1", "n")
+# F1 is two answers: 0 (shown as "?") and its scan code 59 (";").
+DIALOGUE = [prompt("A.OLD", "y"), deleted("A.OLD"), prompt("B.OLD", "N"), prompt("C.OLD", "x"),
+            prompt("C.OLD", "y"), deleted("C.OLD"), prompt("D.OLD", "?"), prompt("D.OLD", ";"),
+            prompt("D.OLD", "n")]
+
+
+def prompt_cases():
+    def dialogue(redirected):
+        # Redirected, the log keeps everything and the screen shows each
+        # question and its answer to whoever gives it, and nothing else.
+        def check(context):
+            image = image_with(context, PROMPTED)
+            outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A",
+                          tail=" /D:30 /P /V", keys=ANSWERS, log="T:\\LOG.TXT" if redirected else "")
+            transcript = BANNER + "".join(DIALOGUE) + END
+            problems = exit_problems(outcome, 0)
+            if redirected:
+                problems += log_problems(outcome, transcript)
+                transcript = "".join(line for line in DIALOGUE if "Delete" in line)
+            problems += screen_problems(outcome, transcript)
+            if image_names(image) != ["B.OLD", "D.OLD"]:
+                problems.append(f"files left: {image_names(image)}")
+            return problems
+        return check
+
+    def break_at_prompt(context):
+        image = image_with(context, PROMPTED)
+        outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", tail=" /D:30 /P /V",
+                      keys=keys("y", "@16:2", "Ctrl-C"))
+        transcript = BANNER + prompt("A.OLD", "y") + deleted("A.OLD") + "|07Delete |15B.OLD|07 (Y/n)? " + BREAK
+        problems = exit_problems(outcome, 255) + screen_problems(outcome, transcript)
+        if image_names(image) != ["B.OLD", "C.OLD", "D.OLD"]:
+            problems.append(f"files left: {image_names(image)}")
+        return problems
+
+    return [("y, N, x then y, F1 then n", dialogue(False)), ("the same with the output redirected", dialogue(True)),
+            ("Ctrl-C read at the second prompt", break_at_prompt)]
+

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""The DOSBox suite of AGECUT.COM: dos_suite.py --programs DIR GROUP...
+
+DIR holds AGECUT.COM and the helpers KEYS.COM and SCREEN.COM. Each group is
+a table of cases; each case is one headless DOSBox session (see dosbox.py)
+checked for its exit code, its screen cell by cell (character and
+attribute), its redirected output, and the files left. Exit code 0 when
+every case passes, 1 when one fails, 77 (skipped) when DOSBox, the programs
+or, for the groups that need them, mtools are missing.
+"""
+
+import argparse
+import os
+import shutil
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+
+import cases_console  # noqa: E402
+import cases_files  # noqa: E402
+import fixtures  # noqa: E402
+
+SKIPPED = 77
+
+GROUPS = {
+    "screen": (cases_console.screen_cases, False),
+    "options": (cases_console.option_cases, False),
+    "log": (cases_console.log_cases, True),
+    "prompt": (cases_console.prompt_cases, True),
+    "folder": (cases_files.folder_cases, False),
+    "image": (cases_files.image_cases, True),
+    "break": (cases_files.break_cases, True),
+}
+
+
+class Context:
+    """What every case needs: the programs, DOSBox, a scratch directory."""
+
+    def __init__(self, programs, dosbox, scratch):
+        self.programs, self.dosbox, self.scratch = programs, dosbox, scratch
+        self.count = 0
+
+    def directory(self):
+        self.count += 1
+        path = os.path.join(self.scratch, f"case{self.count}")
+        os.mkdir(path)
+        return path
+
+
+def run_case(context, name, case):
+    """Runs case (a function of the context giving its problems); a case
+    whose session straddles midnight is run once more."""
+    for _ in range(2):
+        day = fixtures.today()
+        problems = case(context)
+        if fixtures.today() == day:
+            break
+    print(("ok    " if not problems else "FAIL  ") + name, flush=True)
+    for line in problems:
+        print("      " + line)
+    return not problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--programs", required=True)
+    parser.add_argument("--dosbox", default="dosbox")
+    parser.add_argument("groups", nargs="+", choices=sorted(GROUPS))
+    arguments = parser.parse_args()
+
+    if shutil.which(arguments.dosbox) is None:
+        print(f"skipped: {arguments.dosbox} is not installed")
+        return SKIPPED
+    missing = [p for p in ("AGECUT.COM", "KEYS.COM", "SCREEN.COM")
+               if not os.path.exists(os.path.join(arguments.programs, p))]
+    if missing:
+        print(f"skipped: {', '.join(missing)} not built in {arguments.programs}")
+        return SKIPPED
+    needs_mtools = any(GROUPS[g][1] for g in arguments.groups)
+    if needs_mtools and fixtures.missing_mtools():
+        print(f"skipped: mtools missing ({', '.join(fixtures.missing_mtools())})")
+        return SKIPPED
+
+    fixtures.use_time_zone()
+    passed = True
+    with tempfile.TemporaryDirectory(prefix="agecut-dos-suite-") as scratch:
+        context = Context(arguments.programs, arguments.dosbox, scratch)
+        for group in arguments.groups:
+            for name, case in GROUPS[group][0]():
+                passed = run_case(context, f"{group}: {name}", case) and passed
+    return 0 if passed else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
