@@ -33,8 +33,8 @@ void AppendToTail(char c) {
 
 }  // namespace
 
-const bool kBreakIsDeferred = true;
-const bool kSearchHeldUntilEnd = false;
+bool BreakIsDeferred() { return true; }
+bool SearchHeldUntilEnd() { return false; }
 
 ShortString PlatformTag() { return "|15[DOS 16bit]"; }
 std::uint8_t SearchMask() { return 0x3F; }

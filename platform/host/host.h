@@ -29,11 +29,11 @@ void HostTakeParameters(int argc, char** argv);
 // exit code 255 at the next console write, key read, search step or
 // deletion. False for agecut-os2: Ctrl-C ends the process at once, as
 // SIGINT ends a host program.
-extern const bool kBreakIsDeferred;
+bool BreakIsDeferred();
 
 // True for agecut-os2: a search holds its directory until SearchEnd.
 // False for agecut-dos: the search lets go of it as soon as it runs out.
-extern const bool kSearchHeldUntilEnd;
+bool SearchHeldUntilEnd();
 
 // ---- process.cpp ----------------------------------------------------------
 

@@ -10,8 +10,8 @@ int ParameterCount = 0;
 
 }  // namespace
 
-const bool kBreakIsDeferred = false;
-const bool kSearchHeldUntilEnd = true;
+bool BreakIsDeferred() { return false; }
+bool SearchHeldUntilEnd() { return true; }
 
 ShortString PlatformTag() { return "|15[OS/2 32bit]"; }
 std::uint8_t SearchMask() { return 0x37; }

@@ -67,7 +67,7 @@ int NextEntry(SearchRecord& record) {
         // A directory that fails while it is read is not one that has ended;
         // one removed since it was opened (ENOENT) has no entries left.
         int status = got == 0 || errno == ENOENT ? kNoMoreFiles : DosError(errno);
-        if (!kSearchHeldUntilEnd) CloseSearch(record);
+        if (!SearchHeldUntilEnd()) CloseSearch(record);
         return status;
       }
       BufferLength = static_cast<int>(got);
@@ -130,5 +130,5 @@ int SearchNext(SearchRecord& record) {
 }
 
 void SearchEnd(SearchRecord& record) {
-  if (kSearchHeldUntilEnd) CloseSearch(record);
+  if (SearchHeldUntilEnd()) CloseSearch(record);
 }

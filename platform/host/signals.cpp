@@ -63,7 +63,7 @@ void InstallSignals() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a key read is interrupted, so agecut-dos acts on Ctrl-C.
-  action.sa_handler = kBreakIsDeferred ? OnBreak : OnFatalSignal;
+  action.sa_handler = BreakIsDeferred() ? OnBreak : OnFatalSignal;
   sigaction(SIGINT, &action, nullptr);
   action.sa_handler = OnFatalSignal;
   sigaction(SIGTERM, &action, nullptr);

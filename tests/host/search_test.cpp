@@ -82,7 +82,7 @@ TEST_F(HostTest, SearchEndsWithEighteenAndReleasesByDeliverable) {
   EXPECT_EQ(count, 2);  // "." and ".."
   // agecut-dos has let go of the directory when it ran out; agecut-os2
   // holds it until SearchEnd.
-  EXPECT_EQ(record.handle >= 0, kSearchHeldUntilEnd);
+  EXPECT_EQ(record.handle >= 0, SearchHeldUntilEnd());
   SearchEnd(record);
   EXPECT_EQ(record.handle, -1);
   EXPECT_EQ(SearchNext(record), kNoMoreFiles);
