@@ -48,7 +48,9 @@ bool IsOwnStandardFile(const struct stat& status);
 
 // The exit code of a run whose console output could not be written.
 inline constexpr int kConsoleFailureExit = 74;
-// agecut-dos: the exit code of a command line longer than a DOS tail.
+// The exit code of a command line the program would have to cut: for
+// agecut-dos longer than a DOS tail, for agecut-os2 a parameter longer than
+// a text holds.
 inline constexpr int kCommandLineTooLongExit = 64;
 
 // ---- screen.cpp -----------------------------------------------------------

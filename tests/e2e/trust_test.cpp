@@ -58,6 +58,24 @@ TEST_P(Trust, CommandLineLongerThanADosTailIsRefused) {
   EXPECT_NE(result.output.find("done!"), std::string::npos);
 }
 
+// agecut-os2 takes each parameter whole, but a text holds 255 characters: a
+// longer parameter, cut, would be another request (a mask matching another
+// name), so the run is refused; agecut-dos refuses the line as too long.
+TEST_P(Trust, ParameterLongerThanATextIsRefused) {
+  std::string name(255, 'n');
+  MakeFile(dir / name, LocalTime(100));
+  Result result = Run({"/D:30", name + "-and-more"});
+  EXPECT_EQ(result.exitCode, 64);
+  EXPECT_EQ(result.output, "");
+  EXPECT_NE(result.errors.find("nothing was done"), std::string::npos) << result.errors;
+  EXPECT_TRUE(Exists(dir / name));
+  // A parameter of exactly 255 characters is whole (agecut-dos still finds
+  // the line too long).
+  result = Run({"/D:30", name});
+  EXPECT_EQ(result.exitCode, IsDos() ? 64 : 0);
+  EXPECT_EQ(Exists(dir / name), IsDos());
+}
+
 // The program's own standard input, output and error, when they are files
 // in the swept directory, are never deleted, even when every file is old
 // enough (/D:-1 reaches into tomorrow).
