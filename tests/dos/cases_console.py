@@ -35,10 +35,17 @@ def left_in(folder):
 
 def image_with(context, names, days=100):
     """A floppy image holding names, in that order, each days old."""
+    return image_of(context, [(name, days) for name in names])
+
+
+def image_of(context, entries, label=None):
+    """A floppy image holding entries (name, days old[, size[, attributes]])
+    in that order, after the volume label if one is given."""
     image = os.path.join(context.directory(), "disk.img")
-    fixtures.make_image(image)
-    for name in names:
-        fixtures.image_file(image, name, fixtures.local_time(days))
+    fixtures.make_image(image, label=label)
+    for entry in entries:
+        name, days, size, attributes = (*entry, *(1, "")[len(entry) - 2:])
+        fixtures.image_file(image, name, fixtures.local_time(days), attributes, b"x" * size)
     return image
 
 

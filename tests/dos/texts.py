@@ -86,6 +86,21 @@ def log_problems(outcome, transcript):
     return [f"log: expected {plain(transcript)!r}", f"     got      {outcome.log.decode('latin-1')!r}"]
 
 
+def unordered_log_problems(outcome, head, lines, foot):
+    """The redirected output as head, then lines in any order (a host
+    folder lists its entries in the host's order), then foot ("#" any
+    digit)."""
+    log = outcome.log.decode("latin-1")
+    ending = re.escape(plain(foot)).replace("\\#", "#").replace("#", "[0-9]")
+    end = re.search(f"(?:{ending})\\Z", log, re.DOTALL)
+    if log.startswith(plain(head)) and end:
+        middle = log[len(plain(head)):end.start()]
+        if sorted(middle.splitlines(keepends=True)) == sorted(plain(line) for line in lines):
+            return []
+    return [f"log: expected {plain(head)!r}", f"     then in any order {sorted(plain(line) for line in lines)!r}",
+            f"     then {plain(foot)!r}", f"     got {log!r}"]
+
+
 def exit_problems(outcome, code):
     if outcome.timed_out:
         return ["DOSBox did not finish in time"]
