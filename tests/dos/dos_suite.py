@@ -21,6 +21,7 @@ import cases_console  # noqa: E402
 import cases_count  # noqa: E402
 import cases_files  # noqa: E402
 import cases_list  # noqa: E402
+import cases_masks  # noqa: E402
 import fixtures  # noqa: E402
 
 SKIPPED = 77
@@ -35,6 +36,7 @@ GROUPS = {
     "break": (cases_files.break_cases, True),
     "list": (cases_list.list_cases, True),
     "cutoff": (cases_count.cutoff_cases, False),
+    "masks": (cases_masks.mask_cases, True),
     "count": (cases_count.count_cases, True),
 }
 
