@@ -21,6 +21,11 @@ def run(context, **session):
     return dosbox.run(dosbox.Session(**session), context.programs, context.dosbox)
 
 
+def on_image(context, image, **session):
+    """A session on the floppy image mounted as A:, run in its root."""
+    return run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", **session)
+
+
 def folder_with(context, files):
     """A host folder with files {name: days old}; gives its path."""
     folder = context.directory()

@@ -4,8 +4,7 @@ and in a redirected log."""
 
 import dosbox
 import fixtures
-from cases_console import image_names, image_of, run
-from cases_list import on_image
+from cases_console import image_names, image_of, on_image, run
 from texts import BANNER, END, count, cutoff, deleted, exit_problems, listed, log_problems, screen_problems
 
 

@@ -10,13 +10,9 @@ import subprocess
 
 import dosbox
 import fixtures
-from cases_console import image_names, image_of, keys, left_in, run
+from cases_console import image_names, image_of, keys, left_in, on_image, run
 from texts import (BANNER, END, count, cutoff, deleted, exit_problems, listed, log_problems, refused,
                    screen_problems, unordered_log_problems)
-
-
-def on_image(context, image, **session):
-    return run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", **session)
 
 
 def reported(outcome, ending):
@@ -26,8 +22,8 @@ def reported(outcome, ending):
 
 def closing_count(outcome):
     """Files and bytes of the log's count line, as texts."""
-    found = re.search(r"^([0-9,]+) files? (?:would be )?deleted(?: \(([0-9,]+) bytes?\))?", outcome.log.decode("latin-1"),
-                      re.M)
+    line = r"^([0-9,]+) files? (?:would be )?deleted(?: \(([0-9,]+) bytes?\))?"
+    found = re.search(line, outcome.log.decode("latin-1"), re.M)
     return found.groups() if found else None
 
 
@@ -158,7 +154,6 @@ def list_cases():
         # Y is waiting in the keyboard buffer for every file: a question
         # would delete it.
         def check(context):
-            names = ["A.OLD", "B.OLD", "C.OLD"]
             image_path = image_of(context, [("A.OLD", 100, 10), ("NEW.TXT", 0), ("B.OLD", 31, 2_000),
                                             ("C.OLD", 30, 1)])
             before = open(image_path, "rb").read()
@@ -166,9 +161,10 @@ def list_cases():
             lines = (listed("A.OLD", fixtures.day(100), 10) + listed("B.OLD", fixtures.day(31), 2_000) +
                      listed("C.OLD", fixtures.day(30), 1))
             problems = exit_problems(outcome, 0)
-            problems += screen_problems(outcome, BANNER + cutoff(30, True) + lines + count(3, 2_011, listing=True) + END)
+            transcript = BANNER + cutoff(30, True) + lines + count(3, 2_011, listing=True) + END
+            problems += screen_problems(outcome, transcript)
             if open(image_path, "rb").read() != before:
-                problems.append(f"the list run changed the image: {image_names(image_path)} left of {names}")
+                problems.append(f"the list run changed the image: {image_names(image_path)} left")
             return problems
         return check
 

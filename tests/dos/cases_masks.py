@@ -5,8 +5,7 @@ full of masks."""
 import string
 
 import fixtures
-from cases_console import image_names, image_of
-from cases_list import on_image
+from cases_console import image_names, image_of, on_image
 from texts import BANNER, END, count, cutoff, deleted, exit_problems, listed, log_problems, screen_problems
 
 # In the image's order, after a volume label that no mask may reach.
