@@ -67,6 +67,11 @@ void UseTransferArea() {
 void Deliver(SearchRecord& record) {
   int length = 0;
   while (length < 12 && Area.name[length] != '\0') ++length;
+  // DOSBox's driver of FAT images gives a name without an extension with
+  // the dot of its empty extension ("README."), where DOS gives "README";
+  // both open the same entry. Without the dot the name is the one DOS
+  // shows, and the one a mask of it matches. "." and ".." stay as they are.
+  if (length > 1 && Area.name[length - 1] == '.' && Area.name[length - 2] != '.') --length;
   record.name = ShortString::FromBytes(Area.name, length);
   record.attribute = Area.attribute;
   record.size = Area.size;

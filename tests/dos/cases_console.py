@@ -6,8 +6,8 @@ import os
 
 import dosbox
 import fixtures
-from texts import (BANNER, BREAK, CUT_TAIL, END, MISSING_AGE, USAGE, deleted, exit_problems, log_problems,
-                   prompt, screen_problems, warning)
+from texts import (BANNER, BREAK, CUT_TAIL, END, MISSING_AGE, USAGE, count, cutoff, deleted, exit_problems,
+                   log_problems, prompt, screen_problems, warning)
 
 # Key words as interrupt 16h gives them: scan code, then character.
 KEY = {"y": "1579", "Y": "1559", "n": "316E", "N": "314E", "x": "2D78", "F1": "3B00", "Ctrl-C": "2E03"}
@@ -19,6 +19,11 @@ def keys(*names):
 
 def run(context, **session):
     return dosbox.run(dosbox.Session(**session), context.programs, context.dosbox)
+
+
+def on_image(context, image, **session):
+    """A session on the floppy image mounted as A:, run in its root."""
+    return run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", **session)
 
 
 def folder_with(context, files):
@@ -35,10 +40,17 @@ def left_in(folder):
 
 def image_with(context, names, days=100):
     """A floppy image holding names, in that order, each days old."""
+    return image_of(context, [(name, days) for name in names])
+
+
+def image_of(context, entries, label=None):
+    """A floppy image holding entries (name, days old[, size[, attributes]])
+    in that order, after the volume label if one is given."""
     image = os.path.join(context.directory(), "disk.img")
-    fixtures.make_image(image)
-    for name in names:
-        fixtures.image_file(image, name, fixtures.local_time(days))
+    fixtures.make_image(image, label=label)
+    for entry in entries:
+        name, days, size, attributes = (*entry, *(1, "")[len(entry) - 2:])
+        fixtures.image_file(image, name, fixtures.local_time(days), attributes, b"x" * size)
     return image
 
 
@@ -82,7 +94,7 @@ def option_cases():
         (" /D:1234", 123, 122, True),
         (" /D:5 /D:50", 50, 49, True),
         (" /D:-2", -2, -3, True),
-        (" 30 /D:30", 30, 29, True),
+        (" 30 /D:30", 30, 29, False),  # "30" is a name mask, and no name matches it
         (" /D:5\t/D:9", 9, 8, True),
         ("    /D:4    ", 4, 3, True),
         (" /D:1" + " /V" * 40, 1, 0, True),  # 125 characters: the longest tail taken
@@ -120,7 +132,7 @@ def log_cases():
         outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", tail=" /D:30 /V",
                       log="T:\\LOG.TXT")
         problems = exit_problems(outcome, 0) + screen_problems(outcome, "")
-        problems += log_problems(outcome, BANNER + deleted("A.OLD") + deleted("B.OLD") + END)
+        problems += log_problems(outcome, BANNER + cutoff(30) + deleted("A.OLD") + deleted("B.OLD") + count(2, 2) + END)
         if image_names(image) != ["NEW.TXT"]:
             problems.append(f"files left: {image_names(image)}")
         return problems
@@ -146,7 +158,8 @@ def prompt_cases():
             image = image_with(context, PROMPTED)
             outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A",
                           tail=" /D:30 /P /V", keys=ANSWERS, log="T:\\LOG.TXT" if redirected else "")
-            transcript = BANNER + "".join(DIALOGUE) + END
+            # The file answered N is not counted.
+            transcript = BANNER + cutoff(30) + "".join(DIALOGUE) + count(2, 2) + END
             problems = exit_problems(outcome, 0)
             if redirected:
                 problems += log_problems(outcome, transcript)
@@ -161,7 +174,8 @@ def prompt_cases():
         image = image_with(context, PROMPTED)
         outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", tail=" /D:30 /P /V",
                       keys=keys("y", "@16:2", "Ctrl-C"))
-        transcript = BANNER + prompt("A.OLD", "y") + deleted("A.OLD") + "|07Delete |15B.OLD|07 (Y/n)? " + BREAK
+        transcript = (BANNER + cutoff(30) + prompt("A.OLD", "y") + deleted("A.OLD") + "|07Delete |15B.OLD|07 (Y/n)? " +
+                      BREAK)
         problems = exit_problems(outcome, 255) + screen_problems(outcome, transcript)
         if image_names(image) != ["B.OLD", "C.OLD", "D.OLD"]:
             problems.append(f"files left: {image_names(image)}")

@@ -7,7 +7,7 @@ import os
 import dosbox
 import fixtures
 from cases_console import folder_with, image_names, left_in, run
-from texts import BANNER, BREAK, END, deleted, exit_problems, plain, screen_problems
+from texts import BANNER, BREAK, END, count, cutoff, deleted, exit_problems, plain, screen_problems
 
 # ---- A host folder, dated by the host ------------------------------------------
 
@@ -90,7 +90,11 @@ def image_cases():
         fixtures.image_file(image, "LAST.OLD", old)
         outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", tail=" /D:30 /V")
         reports = "".join(deleted(name) for name in ("OLD.TXT", "D30.TXT", "HIDDEN.OLD", "SYSTEM.OLD", "LAST.OLD"))
-        problems = exit_problems(outcome, 0) + screen_problems(outcome, BANNER + reports + END)
+        # The read-only file is refused by the program's own open, before
+        # any deletion is tried: kept without a word, and not counted as a
+        # file that could not be deleted.
+        transcript = BANNER + cutoff(30) + reports + count(5, 5) + END
+        problems = exit_problems(outcome, 0) + screen_problems(outcome, transcript)
         expected = ["OLDLABEL", "YOUNG.TXT", "D29.TXT", "RDONLY.OLD", "OLDDIR", "ARCDIR", "HIDDIR"]
         if image_names(image) != expected:
             problems.append(f"entries left: {image_names(image)}, expected {expected}")
@@ -101,7 +105,7 @@ def image_cases():
         image = os.path.join(context.directory(), "disk.img")
         fixtures.make_image(image)
         outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", tail=" /D:30 /V")
-        return exit_problems(outcome, 0) + screen_problems(outcome, BANNER + END)
+        return exit_problems(outcome, 0) + screen_problems(outcome, BANNER + cutoff(30) + count(0) + END)
 
     def scrolling(context):
         names = [f"F{i:02}.OLD" for i in range(1, 25)]
@@ -111,7 +115,8 @@ def image_cases():
             fixtures.image_file(image, name, fixtures.local_time(100))
         outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", tail=" /D:30 /V")
         problems = exit_problems(outcome, 0)
-        problems += screen_problems(outcome, BANNER + "".join(deleted(n) for n in names) + END)
+        transcript = BANNER + cutoff(30) + "".join(deleted(n) for n in names) + count(len(names), len(names)) + END
+        problems += screen_problems(outcome, transcript)
         return problems + ([f"entries left: {image_names(image)}"] if image_names(image) else [])
 
     return [("label, hidden, system, read-only, directories", every_kind), ("an empty disk", empty),
@@ -160,7 +165,8 @@ def break_cases():
                       log="T:\\LOG.TXT")
         problems = exit_problems(outcome, 255) + screen_problems(outcome, BREAK)
         log = outcome.log.decode("latin-1")
-        head, lines = plain(BANNER), log[len(plain(BANNER)):].split("\r\n")
+        head = plain(BANNER + cutoff(30))
+        lines = log[len(head):].split("\r\n")
         if not log.startswith(head) or lines[-2:] != ["^C", ""]:
             problems.append(f"log: {log[-200:]!r}")
         reported_names = [line[len("file: "):-len(" - deleted.")] for line in lines[:-2]]

@@ -18,7 +18,10 @@ import tempfile
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 import cases_console  # noqa: E402
+import cases_count  # noqa: E402
 import cases_files  # noqa: E402
+import cases_list  # noqa: E402
+import cases_masks  # noqa: E402
 import fixtures  # noqa: E402
 
 SKIPPED = 77
@@ -31,6 +34,10 @@ GROUPS = {
     "folder": (cases_files.folder_cases, False),
     "image": (cases_files.image_cases, True),
     "break": (cases_files.break_cases, True),
+    "list": (cases_list.list_cases, True),
+    "cutoff": (cases_count.cutoff_cases, False),
+    "masks": (cases_masks.mask_cases, True),
+    "count": (cases_count.count_cases, True),
 }
 
 
@@ -53,7 +60,11 @@ def run_case(context, name, case):
     whose session straddles midnight is run once more."""
     for _ in range(2):
         day = fixtures.today()
-        problems = case(context)
+        try:
+            problems = case(context)
+        except fixtures.Skipped as reason:
+            print(f"skip  {name}: {reason}", flush=True)
+            return True
         if fixtures.today() == day:
             break
     print(("ok    " if not problems else "FAIL  ") + name, flush=True)

@@ -27,10 +27,15 @@ def today():
     return datetime.date.today()
 
 
+def day(days_ago):
+    """The date days_ago before today."""
+    return today() - datetime.timedelta(days=days_ago)
+
+
 def local_time(days_ago, hour=12, minute=0):
     """The local time hour:minute on the day days_ago before today."""
-    day = today() - datetime.timedelta(days=days_ago)
-    return local_date(day.year, day.month, day.day, hour, minute)
+    date = day(days_ago)
+    return local_date(date.year, date.month, date.day, hour, minute)
 
 
 def local_date(year, month, day, hour=12, minute=0):
@@ -45,6 +50,10 @@ def make_file(path, when, content=b"x"):
     with open(path, "wb") as f:
         f.write(content)
     os.utime(path, (when, when))
+
+
+class Skipped(Exception):
+    """Raised by a case that this machine cannot run, with the reason."""
 
 
 def missing_mtools():
