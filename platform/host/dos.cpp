@@ -1,8 +1,4 @@
 // agecut-dos on the host: the parameters form a DOS command tail.
-#include <cstdlib>
-
-#include <unistd.h>
-
 #include "platform/command_tail.h"
 #include "platform/host/host.h"
 #include "platform/platform.h"
@@ -18,16 +14,10 @@ std::uint32_t Workspace[kTailParameterCapacity * kWorkspaceWordsPerParameter];
 
 // DOS never hands a program more than its tail holds, so a longer line is
 // refused whole: cut, it could ask for another age or lose a /P.
-[[noreturn]] void RefuseLongCommandLine() {
-  static const char message[] =
-      "agecut-dos: the parameters are longer than the 127 characters a DOS command line holds; nothing was done\n";
-  ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
-  (void)ignored;
-  std::exit(kCommandLineTooLongExit);
-}
-
 void AppendToTail(char c) {
-  if (TailLength == kCommandTailCapacity) RefuseLongCommandLine();
+  if (TailLength == kCommandTailCapacity) {
+    RefuseCommandLine("agecut-dos: the parameters are longer than the 127 characters a DOS command line holds");
+  }
   Tail[TailLength++] = c;
 }
 

@@ -52,6 +52,9 @@ inline constexpr int kConsoleFailureExit = 74;
 // agecut-dos longer than a DOS tail, for agecut-os2 a parameter longer than
 // a text holds.
 inline constexpr int kCommandLineTooLongExit = 64;
+// Ends the run before anything is done: why, "; nothing was done" and a line
+// end on standard error, exit kCommandLineTooLongExit.
+[[noreturn]] void RefuseCommandLine(const char* why);
 
 // ---- screen.cpp -----------------------------------------------------------
 

@@ -1,8 +1,5 @@
 // agecut-os2 on the host: each host parameter is one parameter.
-#include <cstdlib>
 #include <cstring>
-
-#include <unistd.h>
 
 #include "platform/host/host.h"
 #include "platform/platform.h"
@@ -12,17 +9,6 @@ namespace {
 // The process's own argument vector, the empty parameters squeezed out.
 char** Parameters = nullptr;
 int ParameterCount = 0;
-
-// A parameter is a text of at most 255 characters; cut, a longer one would
-// be another request (a name mask that matches another name), so the run is
-// refused whole.
-[[noreturn]] void RefuseLongParameter() {
-  static const char message[] =
-      "agecut-os2: a parameter is longer than the 255 characters agecut can hold; nothing was done\n";
-  ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
-  (void)ignored;
-  std::exit(kCommandLineTooLongExit);
-}
 
 }  // namespace
 
@@ -35,7 +21,11 @@ std::uint8_t SearchMask() { return 0x37; }
 void HostTakeParameters(int argc, char** argv) {
   Parameters = argv + 1;
   for (int i = 1; i < argc; ++i) {
-    if (std::strlen(argv[i]) > static_cast<size_t>(kShortStringCapacity)) RefuseLongParameter();
+    // A parameter is a text of at most 255 characters; cut, a longer one
+    // would be another request (a mask that matches another name).
+    if (std::strlen(argv[i]) > static_cast<size_t>(kShortStringCapacity)) {
+      RefuseCommandLine("agecut-os2: a parameter is longer than the 255 characters agecut can hold");
+    }
     if (argv[i][0] != '\0') Parameters[ParameterCount++] = argv[i];
   }
 }

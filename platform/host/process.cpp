@@ -7,6 +7,7 @@
 // which bare names are opened and deleted.
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <fcntl.h>
@@ -36,6 +37,14 @@ bool IsOwnStandardFile(const struct stat& status) {
     if (OwnFiles[i].st_dev == status.st_dev && OwnFiles[i].st_ino == status.st_ino) return true;
   }
   return false;
+}
+
+void RefuseCommandLine(const char* why) {
+  static const char done[] = "; nothing was done\n";
+  ssize_t ignored = write(STDERR_FILENO, why, std::strlen(why));
+  ignored = write(STDERR_FILENO, done, sizeof done - 1);
+  (void)ignored;
+  std::exit(kCommandLineTooLongExit);
 }
 
 void HostStart(int argc, char** argv) {
