@@ -62,8 +62,6 @@ inline constexpr int kCommandLineTooLongExit = 64;
 // (colours unless NO_COLOR is set), as plain text elsewhere; a closed
 // standard output is a console that fails at its first write.
 void ScreenStart(bool outputClosed);
-// Whether standard output is a terminal.
-bool ScreenIsTerminal();
 // Writes what is held; a write that fails ends the run (ConsoleFailed).
 void FlushScreen();
 // The held start of a UTF-8 sequence goes out as it is (or as stand-ins).

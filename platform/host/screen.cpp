@@ -212,8 +212,6 @@ void ScreenStart(bool outputClosed) {
                    (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
 }
 
-bool ScreenIsTerminal() { return IsTerminal; }
-
 [[noreturn]] void ConsoleFailed() {
   RestoreTerminal();
   static const char message[] = "agecut: cannot write to standard output\n";
