@@ -1,6 +1,6 @@
 # Toolchain for AGECUT.COM: the host's GCC compiling freestanding C++ into
 # real-mode code for a 386 or later (-m16), linked without any library into
-# a tiny-model .COM program by platform/dos/com.ld.
+# a tiny-model .COM program by platform/systems/realdos/com.ld.
 #
 #   cmake -S . -B build-dos -DCMAKE_TOOLCHAIN_FILE=cmake/dos.cmake
 #   cmake --build build-dos        # gives build-dos/AGECUT.COM

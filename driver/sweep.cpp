@@ -108,14 +108,14 @@ void Sweep() {
   DeletedBytes = 0;
   SearchRecord record;
   int status = SearchFirst(StartDir + "*.*", SearchMask(), record);
-  if (status != 0 && status != kNoMoreFiles) PipeWriteLn("|12The directory could not be searched.");
+  if (status != 0 && status != kErrorNoMoreFiles) PipeWriteLn("|12The directory could not be searched.");
   const bool started = status == 0;
   while (status == 0) {
     ExamineEntry(record);
     status = SearchNext(record);
   }
   // A search that fails on the way is not a directory that has run out.
-  if (started && status != kNoMoreFiles) PipeWriteLn("|12The directory could not be read to its end.");
+  if (started && status != kErrorNoMoreFiles) PipeWriteLn("|12The directory could not be read to its end.");
   SearchEnd(record);
   if (VerboseMode || ListMode) WriteCount();
   ConsoleNewLine();

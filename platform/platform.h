@@ -2,16 +2,24 @@
 // clock, file system, parameters and exit code.
 //
 // The portable subsystems (driver, console, calendar, stopwatch, files) call
-// nothing else. Which deliverable is built is decided by the implementation
-// linked against this header: platform/host/ with its dos.cpp gives the host
-// agecut-dos, with its os2.cpp agecut-os2; platform/dos/ gives the real DOS
-// program AGECUT.COM; tests/support/fake_platform.cpp gives the unit tests. The process entry belongs to the implementation too:
-// it prepares the parameters and the console and then calls the driver's
-// RunProgram().
+// nothing else. A deliverable is the core linked with one persona (what the
+// program claims to be: platform/personas/, whose persona.h says what a
+// persona defines) and one system (what it runs on: platform/systems/NAME/,
+// which defines every other operation and the process entry). The process
+// entry prepares the parameters and the console and calls the driver's
+// RunProgram(); UpperChar and UnpackStamp need no system and come with the
+// core (stamp_and_case.cpp).
 //
 // Results are as the portable code relies on them; statuses are 0 for
-// success or an error number in the DOS numbering (2 file not found,
-// 3 path not found, 5 access denied, 18 no more files, 32 sharing violation).
+// success or one of the error numbers below, in the DOS numbering, which
+// every system maps its own failures onto.
+//
+// The break key. Under a persona whose break is deferred (persona.h), the
+// break ends the run only inside ConsoleWrite, WaitKey, SearchFirst,
+// SearchNext and RemoveFile, and never between a deletion and the end of its
+// report line: from a RemoveFile that deleted a file to the next line end of
+// the console (or the next key read, search step or deletion) a break waits.
+// So no file is ever gone without its line, where the run reports one.
 #pragma once
 
 #include <cstdint>
@@ -78,7 +86,19 @@ inline constexpr std::uint8_t kAttrVolume = 0x08;
 inline constexpr std::uint8_t kAttrDirectory = 0x10;
 inline constexpr std::uint8_t kAttrArchive = 0x20;
 
-inline constexpr int kNoMoreFiles = 18;
+// ---- Error numbers ----------------------------------------------------------
+
+inline constexpr int kErrorFileNotFound = 2;
+inline constexpr int kErrorPathNotFound = 3;
+inline constexpr int kErrorAccessDenied = 5;      // refused: rights, a directory, not a plain file
+inline constexpr int kErrorInvalidHandle = 6;
+inline constexpr int kErrorNoMoreFiles = 18;
+inline constexpr int kErrorWriteProtected = 19;   // a read-only medium or file system
+inline constexpr int kErrorWriteFault = 29;
+inline constexpr int kErrorReadFault = 30;        // the medium failed (an I/O error)
+inline constexpr int kErrorGeneralFailure = 31;
+inline constexpr int kErrorSharingViolation = 32; // another process holds the file
+inline constexpr int kErrorLockViolation = 33;
 
 // One directory entry as the search delivers it. The portable code reads
 // name, attribute and size; handle belongs to the implementation.

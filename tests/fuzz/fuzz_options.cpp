@@ -6,7 +6,7 @@
 #include <string>
 
 #include "driver/driver.h"
-#include "tests/support/fake_platform.h"
+#include "platform/systems/fake/fake_platform.h"
 
 void fake::Misuse(const char*) { std::abort(); }
 

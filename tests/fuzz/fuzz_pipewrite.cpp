@@ -6,7 +6,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "platform/attribute.h"
+#include "platform/shared/attribute.h"
 #include "platform/platform.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/host/host.h"
+#include "platform/systems/posix/host.h"
 #include "platform/platform.h"
 #include "tests/support/e2e_support.h"
 #include "tests/support/texts.h"

@@ -1,9 +1,9 @@
-// Each deliverable takes the host's parameters its own way.
+// Each persona takes the host's parameters its own way.
 #include <cstdint>
 
 #include <gtest/gtest.h>
 
-#include "platform/host/host.h"
+#include "platform/personas/persona.h"
 #include "platform/platform.h"
 #include "tests/support/texts.h"
 
@@ -21,7 +21,7 @@ TEST(HostParameters, DeliverableSplitsItsOwnWay) {
   char empty[] = "";
   char third[] = "x y";
   char* argv[] = {program, first, empty, third, nullptr};
-  HostTakeParameters(4, argv);
+  TakeArgumentVector(3, argv + 1);
   if (kDosCommandTail) {
     // DOS: "/D:5\t/p  x y" split at characters up to the blank.
     EXPECT_EQ(ArgCount(), 4);

@@ -78,14 +78,14 @@ TEST_F(HostTest, SearchEndsWithEighteenAndReleasesByDeliverable) {
     ++count;
     status = SearchNext(record);
   }
-  EXPECT_EQ(status, kNoMoreFiles);
+  EXPECT_EQ(status, kErrorNoMoreFiles);
   EXPECT_EQ(count, 2);  // "." and ".."
   // agecut-dos has let go of the directory when it ran out; agecut-os2
   // holds it until SearchEnd.
   EXPECT_EQ(record.handle >= 0, SearchHeldUntilEnd());
   SearchEnd(record);
   EXPECT_EQ(record.handle, -1);
-  EXPECT_EQ(SearchNext(record), kNoMoreFiles);
+  EXPECT_EQ(SearchNext(record), kErrorNoMoreFiles);
 }
 
 TEST_F(HostTest, EntriesThatVanishAfterTheListingAreSkipped) {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar/calendar.h"
-#include "tests/support/fake_platform.h"
+#include "platform/systems/fake/fake_platform.h"
 #include "tests/support/texts.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "tests/support/fake_platform.h"
+#include "platform/systems/fake/fake_platform.h"
 #include "tests/support/texts.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
-#include "tests/support/fake_platform.h"
+#include "platform/systems/fake/fake_platform.h"
 #include "tests/support/texts.h"
 #include "tests/unit/run_fixture.h"
 
@@ -220,7 +220,7 @@ TEST_F(DriverTest, SearchThatCannotStartIsReported) {
   EXPECT_EQ(text.substr(0, text.find("done!")), "The directory could not be searched.\r\n\r\n");
 
   fake::Reset();
-  fake::Fake().searchFirstStatus = kNoMoreFiles;
+  fake::Fake().searchFirstStatus = kErrorNoMoreFiles;
   text = Run({"/D:30"});
   EXPECT_EQ(text.substr(0, text.find("done!")), "\r\n");
 }

@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/fake_platform.h"
+#include "platform/systems/fake/fake_platform.h"
 
 void fake::Misuse(const char* what) { ADD_FAILURE() << what; }

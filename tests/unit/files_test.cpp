@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "files/files.h"
-#include "tests/support/fake_platform.h"
+#include "platform/systems/fake/fake_platform.h"
 #include "tests/support/texts.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
-#include "tests/support/fake_platform.h"
+#include "platform/systems/fake/fake_platform.h"
 #include "tests/unit/run_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
-#include "tests/support/fake_platform.h"
+#include "platform/systems/fake/fake_platform.h"
 #include "tests/support/texts.h"
 
 namespace runs {

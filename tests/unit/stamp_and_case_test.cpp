@@ -1,9 +1,9 @@
 // The platform routines that involve no system.
 #include <gtest/gtest.h>
 
-#include "platform/attribute.h"
+#include "platform/shared/attribute.h"
 #include "platform/platform.h"
-#include "tests/support/fake_platform.h"
+#include "platform/systems/fake/fake_platform.h"
 
 namespace {
 

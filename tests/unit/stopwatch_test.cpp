@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "stopwatch/stopwatch.h"
-#include "tests/support/fake_platform.h"
+#include "platform/systems/fake/fake_platform.h"
 #include "tests/support/texts.h"
 
 namespace {

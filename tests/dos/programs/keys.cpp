@@ -12,7 +12,7 @@
 // Exit code 0; 1 for a token it does not know, 2 when the buffer is full.
 #include <cstdint>
 
-#include "platform/dos/services.h"
+#include "platform/systems/realdos/services.h"
 
 extern "C" {
 // keys_resident.S

@@ -3,7 +3,7 @@
 // column (from 0), to FILE. Exit code 0, or 1 when FILE cannot be written.
 #include <cstdint>
 
-#include "platform/dos/services.h"
+#include "platform/systems/realdos/services.h"
 
 namespace {
 

@@ -1,0 +1,210 @@
+#include "platform/systems/fake/fake_platform.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include "calendar/calendar.h"
+#include "driver/driver.h"
+#include "platform/shared/attribute.h"
+#include "stopwatch/stopwatch.h"
+#include "tests/support/texts.h"
+
+namespace fake {
+namespace {
+
+State TheState;
+std::jmp_buf ExitJump;
+bool Running = false;
+size_t SearchPosition = 0;
+const Entry* OpenEntry = nullptr;
+
+}  // namespace
+
+State& Fake() { return TheState; }
+
+void Reset() {
+  TheState = State{};
+  SearchPosition = 0;
+  fake::OpenEntry = nullptr;
+  DaysOld = 0;
+  PromptMode = false;
+  VerboseMode = false;
+  ListMode = false;
+  StartDir = ShortString();
+  FileAge = 0;
+  TimerStopped = false;
+  ElapsedHours = ElapsedMinutes = ElapsedSeconds = ElapsedHundredths = 0;
+}
+
+int RunToExit(void (*body)()) {
+  Running = true;
+  if (setjmp(ExitJump) == 0) {
+    body();
+    Running = false;
+    return -1;
+  }
+  Running = false;
+  return TheState.exitCode;
+}
+
+std::string Text() {
+  std::string text;
+  for (const Cell& cell : TheState.written) text += cell.c;
+  return text;
+}
+
+std::string ColouredText() {
+  std::string text;
+  int last = -1;
+  for (const Cell& cell : TheState.written) {
+    if (cell.attribute != last) {
+      char code[8];
+      std::snprintf(code, sizeof code, "{%02X}", cell.attribute);
+      text += code;
+      last = cell.attribute;
+    }
+    text += cell.c;
+  }
+  return text;
+}
+
+std::uint32_t Stamp(int year, int month, int day, int hour, int minute, int second) {
+  return (static_cast<std::uint32_t>(year - 1980) << 25) | (static_cast<std::uint32_t>(month) << 21) |
+         (static_cast<std::uint32_t>(day) << 16) | (static_cast<std::uint32_t>(hour) << 11) |
+         (static_cast<std::uint32_t>(minute) << 5) | static_cast<std::uint32_t>(second / 2);
+}
+
+}  // namespace fake
+
+using fake::TheState;
+
+void ConsoleWrite(char c) {
+  TheState.written.push_back({c, TheState.attribute});
+  switch (c) {
+    case '\r': TheState.column = 1; break;
+    case '\n': break;
+    case '\b': if (TheState.column > 1) --TheState.column; break;
+    case '\a': break;
+    default:
+      if (++TheState.column > TheState.width) TheState.column = 1;
+  }
+}
+
+void ConsoleNewLine() {
+  ConsoleWrite('\r');
+  ConsoleWrite('\n');
+}
+
+void SetForeground(std::uint8_t colour) { TheState.attribute = WithForeground(TheState.attribute, colour); }
+void SetBackground(std::uint8_t colour) { TheState.attribute = WithBackground(TheState.attribute, colour); }
+std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(TheState.column); }
+
+char WaitKey() {
+  if (TheState.keys.empty()) {
+    fake::Misuse("WaitKey with no key left in the script");
+    return 'N';
+  }
+  char key = TheState.keys.front();
+  TheState.keys.pop_front();
+  return key;
+}
+
+DateReading ReadDate() { return TheState.date; }
+
+ClockReading ReadClock() {
+  ClockReading reading = TheState.clocks.front();
+  if (TheState.clocks.size() > 1) TheState.clocks.pop_front();
+  return reading;
+}
+
+namespace {
+
+int Deliver(SearchRecord& record) {
+  if (fake::SearchPosition >= TheState.entries.size()) return TheState.searchEndStatus;
+  const fake::Entry& entry = TheState.entries[fake::SearchPosition++];
+  record.name = ShortString::FromBytes(entry.name.data(), static_cast<int>(entry.name.size()));
+  record.attribute = entry.attribute;
+  record.size = entry.size;
+  return 0;
+}
+
+const fake::Entry* Find(const ShortString& name) {
+  for (const fake::Entry& entry : TheState.entries) {
+    if (ShortString::FromBytes(entry.name.data(), static_cast<int>(entry.name.size())) == name) return &entry;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
+  TheState.pattern = texts::Bytes(pattern);
+  TheState.mask = mask;
+  fake::SearchPosition = 0;
+  if (TheState.searchFirstStatus != 0) return TheState.searchFirstStatus;
+  return Deliver(record);
+}
+
+int SearchNext(SearchRecord& record) { return Deliver(record); }
+
+void SearchEnd(SearchRecord&) { TheState.events.push_back("end"); }
+
+int OpenExisting(const ShortString& name, FileHandle& handle) {
+  TheState.events.push_back("open " + texts::Bytes(name));
+  const fake::Entry* entry = Find(name);
+  if (entry == nullptr) return 2;
+  if (entry->openStatus != 0) return entry->openStatus;
+  fake::OpenEntry = entry;
+  handle = 7;
+  return 0;
+}
+
+int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
+  stamp = 0;
+  if (handle != 7 || fake::OpenEntry == nullptr) return 6;
+  if (fake::OpenEntry->stampStatus != 0) return fake::OpenEntry->stampStatus;
+  stamp = fake::OpenEntry->stamp;
+  return 0;
+}
+
+void CloseFile(FileHandle) {
+  TheState.events.push_back("close");
+  fake::OpenEntry = nullptr;
+}
+
+int RemoveFile(const ShortString& name) {
+  TheState.events.push_back("remove " + texts::Bytes(name));
+  const fake::Entry* entry = Find(name);
+  return entry == nullptr ? 2 : entry->removeStatus;
+}
+
+ShortString DriveDirectory(std::uint8_t) { return ShortString(TheState.directory.c_str()); }
+
+int ArgCount() { return static_cast<int>(TheState.args.size()); }
+
+ShortString ArgText(int index) {
+  if (index < 1 || index > ArgCount()) return {};
+  return ShortString(TheState.args[static_cast<size_t>(index - 1)].c_str());
+}
+
+std::uint32_t* ParameterWorkspace(std::int32_t& words) {
+  if (!TheState.workspaceGiven) {
+    TheState.workspaceGiven = true;
+    int length = TheState.workspaceWords >= 0 ? TheState.workspaceWords : kWorkspaceWordsPerParameter * ArgCount();
+    TheState.workspace.assign(static_cast<size_t>(length), 0xA5A5A5A5u);
+  }
+  words = static_cast<std::int32_t>(TheState.workspace.size());
+  return TheState.workspace.empty() ? nullptr : TheState.workspace.data();
+}
+
+ShortString PlatformTag() { return ShortString(TheState.tag.c_str()); }
+std::uint8_t SearchMask() { return TheState.searchMask; }
+
+void ExitProgram(std::uint8_t code) {
+  TheState.exitCode = code;
+  if (!fake::Running) {
+    fake::Misuse("ExitProgram outside RunToExit");
+    std::abort();
+  }
+  std::longjmp(fake::ExitJump, 1);
+}

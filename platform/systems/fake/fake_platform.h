@@ -1,0 +1,83 @@
+// A scripted platform for the unit tests: a recording console that keeps
+// the attribute of every character and models a text screen's cursor,
+// scripted keys, a settable date and clock, a fake directory (volume labels
+// included) and a record of every file operation. ExitProgram jumps back to
+// RunToExit, so a whole run can be driven inside one test.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace fake {
+
+struct Cell {
+  char c;
+  std::uint8_t attribute;
+};
+
+struct Entry {
+  std::string name;
+  std::uint8_t attribute = kAttrArchive;
+  std::uint32_t stamp = 0;
+  int openStatus = 0;    // OpenExisting's answer
+  int stampStatus = 0;   // ReadStamp's answer
+  int removeStatus = 0;  // RemoveFile's answer
+  std::uint64_t size = 0;
+};
+
+struct State {
+  // Console.
+  std::vector<Cell> written;  // every character ConsoleWrite received
+  std::uint8_t attribute = 0x07;
+  int column = 1;
+  int width = 80;
+  // Keyboard: a scripted key for each WaitKey; running out fails the test.
+  std::deque<char> keys;
+  // Clock: each ReadClock takes the next reading; the last one repeats.
+  std::deque<ClockReading> clocks{ClockReading{10, 0, 0, 0}};
+  DateReading date{2026, 12, 22, 2};
+  // Directory.
+  std::string directory = "C:\\WORK";
+  std::vector<Entry> entries;
+  int searchFirstStatus = 0;  // 0: deliver the entries
+  int searchEndStatus = kErrorNoMoreFiles;  // what the search says after the last entry
+  std::string pattern;        // what SearchFirst was asked for
+  std::uint8_t mask = 0;
+  // Deliverable.
+  std::string tag = "|15[TEST]";
+  std::uint8_t searchMask = 0x3F;
+  std::vector<std::string> args;
+  // ParameterWorkspace's length in words; -1 for the least it may be. The
+  // storage is handed out filled with a pattern, never zeros.
+  int workspaceWords = -1;
+  std::vector<std::uint32_t> workspace;
+  bool workspaceGiven = false;
+  // What happened, in order: "open NAME", "close", "remove NAME", "end".
+  std::vector<std::string> events;
+  int exitCode = -1;
+};
+
+State& Fake();
+// A new fake and every global of the program back at its starting value.
+void Reset();
+// Runs body until ExitProgram; gives the exit code, or -1 if body returned.
+int RunToExit(void (*body)());
+// The characters written, as text.
+std::string Text();
+// The characters written with their colours: each change of attribute is
+// shown as {XX} in hex before the character that first has it.
+std::string ColouredText();
+
+// Called when the program uses the fake in a way no script provides for
+// (a key beyond the script, an exit outside RunToExit). Defined by the
+// harness: the unit tests fail the test, the fuzzers stop.
+void Misuse(const char* what);
+
+// A date stamp for a date and time.
+std::uint32_t Stamp(int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
+
+}  // namespace fake

@@ -1,0 +1,178 @@
+// The keyboard on the host: standard input. On a terminal one key is read
+// without echo (key mode only while waiting); function and cursor keys give
+// 0 and their PC scan code; a lone Esc gives 27, and so does a sequence the
+// host does not know. Off a terminal one byte is one key, but CR and LF
+// only separate answers. When standard output does not show the terminal
+// the keys come from (a log file), the question and its answer are shown
+// there too.
+#include <cerrno>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/systems/posix/host.h"
+#include "platform/platform.h"
+
+namespace {
+
+unsigned KeyReads = 0;
+
+// The second half of a key that arrives as two characters, and the key
+// after an Esc that came with it (Alt and a key).
+char KeyQueue[2];
+int KeyQueueLength = 0;
+
+void QueueKey(char c) {
+  if (KeyQueueLength < 2) KeyQueue[KeyQueueLength++] = c;
+}
+
+// One byte of standard input; false at its end or on an error.
+bool ReadByte(unsigned char& byte) {
+  for (;;) {
+    ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return true;
+    if (got < 0 && errno == EINTR) {
+      CheckBreak();
+      continue;
+    }
+    return false;
+  }
+}
+
+// One more byte of an escape sequence, if it comes within a moment.
+bool ReadSequenceByte(unsigned char& byte) {
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  if (poll(&input, 1, 50) != 1) return false;
+  return ReadByte(byte);
+}
+
+// The scan code of a key named by a sequence's final letter (ESC O x, or
+// ESC [ ... x with its modifiers), or 0.
+int ScanCodeOfLetter(unsigned char letter) {
+  switch (letter) {
+    case 'P': return 59;  // F1-F4
+    case 'Q': return 60;
+    case 'R': return 61;
+    case 'S': return 62;
+    case 'A': return 72;  // cursor keys
+    case 'B': return 80;
+    case 'C': return 77;
+    case 'D': return 75;
+    case 'H': return 71;  // Home, End
+    case 'F': return 79;
+    default: return 0;
+  }
+}
+
+// The PC scan code of a terminal's key sequence after ESC, or 0.
+int ScanCodeOf(const unsigned char* sequence, int length) {
+  if (length == 2 && sequence[0] == 'O') return ScanCodeOfLetter(sequence[1]);
+  if (length < 2 || sequence[0] != '[') return 0;
+  if (length == 3 && sequence[1] == '[' && sequence[2] >= 'A' && sequence[2] <= 'E') {
+    return 59 + (sequence[2] - 'A');  // the Linux console's F1-F5
+  }
+  unsigned char final = sequence[length - 1];
+  if (final != '~') return ScanCodeOfLetter(final);
+  int number = 0;
+  for (int i = 1; i < length - 1 && sequence[i] >= '0' && sequence[i] <= '9'; ++i) {
+    number = number * 10 + (sequence[i] - '0');
+  }
+  switch (number) {
+    case 1: case 7: return 71;
+    case 2: return 82;
+    case 3: return 83;
+    case 4: case 8: return 79;
+    case 5: return 73;
+    case 6: return 81;
+    case 11: case 12: case 13: case 14: case 15: return 59 + (number - 11);
+    case 17: case 18: case 19: case 20: case 21: return 64 + (number - 17);
+    case 23: return 133;
+    case 24: return 134;
+    default: return 0;
+  }
+}
+
+// After ESC on the terminal: a key's sequence gives 0 then its scan code;
+// a lone Esc, or one the host does not know, gives 27.
+char TerminalEscape() {
+  unsigned char sequence[16];
+  int length = 0;
+  unsigned char byte = 0;
+  if (!ReadSequenceByte(byte)) return 27;
+  if (byte != '[' && byte != 'O') {
+    QueueKey(static_cast<char>(byte));  // Alt and a key: Esc, then the key
+    return 27;
+  }
+  sequence[length++] = byte;
+  while (length < static_cast<int>(sizeof sequence) && ReadSequenceByte(byte)) {
+    sequence[length++] = byte;
+    bool done = sequence[0] == 'O' ? length == 2
+                                   : (byte >= 0x40 && byte <= 0x7E && !(length == 2 && byte == '['));
+    if (done) break;
+  }
+  int scan = ScanCodeOf(sequence, length);
+  if (scan == 0) return 27;
+  QueueKey(static_cast<char>(scan));
+  return 0;
+}
+
+// The question as written since the last line end goes to the terminal the
+// answer comes from, if standard output does not show it already.
+void ShowQuestionToAnswerer() {
+  int answerer = AnswererTerminal();
+  if (answerer >= 0) EchoLineTo(answerer);
+}
+
+char TerminalKey() {
+  if (!SaveTerminal()) {
+    FlushScreen();
+    return 'N';
+  }
+  // The prompt appears only once the terminal no longer echoes, so a quick
+  // answer is not shown twice.
+  EnterKeyMode();
+  FlushScreen();
+  ShowQuestionToAnswerer();
+  unsigned char byte = 0;
+  char key = 'N';  // a terminal that hung up answers no
+  if (ReadByte(byte)) key = byte == 27 ? TerminalEscape() : static_cast<char>(byte);
+  RestoreTerminal();
+  return key;
+}
+
+}  // namespace
+
+unsigned KeyReadCount() { return KeyReads; }
+
+// ---- Operations of platform.h ---------------------------------------------
+
+char WaitKey() {
+  ++KeyReads;
+  CheckBreak();
+  ReleasePendingCharacter();
+  if (KeyQueueLength > 0) {
+    FlushScreen();
+    if (isatty(STDIN_FILENO)) ShowQuestionToAnswerer();
+    char key = KeyQueue[0];
+    KeyQueue[0] = KeyQueue[1];
+    --KeyQueueLength;
+    return key;
+  }
+  char key = 'N';  // the end of piped answers is a no, never a silent yes
+  if (isatty(STDIN_FILENO)) {
+    key = TerminalKey();
+  } else {
+    FlushScreen();
+    // Answers come one a line ("yes |", printf 'y\nn\n'): the line ends
+    // between them are no keys.
+    unsigned char byte = 0;
+    while (ReadByte(byte)) {
+      if (byte != '\r' && byte != '\n') {
+        key = static_cast<char>(byte);
+        break;
+      }
+    }
+  }
+  CheckBreak();
+  return key;
+}

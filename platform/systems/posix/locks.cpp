@@ -1,0 +1,207 @@
+// Exclusive locks held by other processes (flock, POSIX and OFD write locks,
+// write leases), found one of two ways.
+//
+// The kernel's list (/proc/locks) costs one read per 10 ms of sweep and a
+// lookup per file, and lets a locked file be left alone without a word. It
+// is used only where it is known to be complete and to speak of files as
+// lstat does:
+// - the process is in the initial pid namespace and /proc belongs to it
+//   (the kernel leaves out every lock whose holder /proc cannot see);
+// - the swept directory is on a local file system whose inode numbers the
+//   list shows as lstat gives them (ext2/3/4, xfs, btrfs, tmpfs), and the
+//   device the list names that file system by is known: the list shows the
+//   file system's own device, which for btrfs differs from the subvolume's
+//   that lstat gives, so it is taken from the directory's line of
+//   /proc/self/mountinfo (found by its mount id), which shows the same;
+// - the list has at most kListCapacity lines: reading it costs about 2 us a
+//   line, and beyond that asking the files is cheaper.
+// Everywhere else each file is asked just before it is deleted, as an open
+// would find out (LockedNow): that sees locks of any namespace, and on
+// network file systems those of other machines. A file found locked then is
+// kept and its deletion reported as refused.
+//
+// A lock taken in the last moments before an unlink is not seen either way
+// (the same holds of every check of this kind, and of a file opened after
+// it).
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include "platform/systems/posix/host.h"
+
+namespace {
+
+constexpr int kListCapacity = 1024;
+std::uint64_t LockedInodes[kListCapacity];  // on the directory's file system, sorted
+int LockCount = 0;
+unsigned ListMajor = 0, ListMinor = 0;  // that file system's device, as the list shows it
+Moment ListReadAt{};
+
+enum class Way { Undecided, List, Ask };
+Way LockWay = Way::Undecided;
+
+// The local file systems whose lock list names files by the inode number
+// that lstat gives.
+bool InodesMatchTheList(long type) {
+  switch (static_cast<unsigned long>(type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The device the kernel's list names the directory's file system by.
+bool DeviceOfDirectory() {
+  struct statx directory {};
+  if (statx(AT_FDCWD, ".", 0, STATX_MNT_ID, &directory) != 0 || !(directory.stx_mask & STATX_MNT_ID)) return false;
+  FILE* mounts = std::fopen("/proc/self/mountinfo", "re");
+  if (mounts == nullptr) return false;
+  char line[4096];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, mounts) != nullptr) {
+    unsigned long long id = 0;
+    found = std::sscanf(line, "%llu %*u %u:%u", &id, &ListMajor, &ListMinor) == 3 && id == directory.stx_mnt_id;
+  }
+  std::fclose(mounts);
+  return found;
+}
+
+bool InitialPidNamespaceWithItsProc() {
+  char link[64] = {};
+  if (readlink("/proc/self/ns/pid", link, sizeof link - 1) < 0) return false;
+  if (std::strcmp(link, "pid:[4026531836]") != 0) return false;
+  char self[32] = {};
+  if (readlink("/proc/self", self, sizeof self - 1) < 0) return false;
+  return std::strtol(self, nullptr, 10) == getpid();
+}
+
+// Reads every exclusive lock held (not awaited) in /proc/locks on the
+// directory's file system; false when the list cannot be read or is longer
+// than it pays to read.
+bool ReadList() {
+  ListReadAt = Now();  // the list shows no lock taken after this moment
+  LockCount = 0;
+  int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  static char buffer[16384];
+  char line[256];
+  int lineLength = 0;
+  int lines = 0;
+  bool complete = true;
+  for (;;) {
+    ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) complete = false;
+    if (got <= 0) break;
+    for (ssize_t i = 0; i < got && complete; ++i) {
+      if (buffer[i] != '\n') {
+        if (lineLength < static_cast<int>(sizeof line) - 1) line[lineLength++] = buffer[i];
+        continue;
+      }
+      line[lineLength] = '\0';
+      lineLength = 0;
+      if (++lines > kListCapacity) {
+        complete = false;
+        break;
+      }
+      // "N: TYPE MODE ACCESS PID MAJ:MIN:INODE START END"; waiters have "->".
+      char type[16], mode[16], access[16];
+      unsigned major = 0, minor = 0;
+      unsigned long long inode = 0;
+      long pid = 0;
+      const char* fields = std::strchr(line, ':');
+      if (fields == nullptr || std::strstr(line, "->") != nullptr) continue;
+      if (std::sscanf(fields + 1, "%15s %15s %15s %ld %x:%x:%llu", type, mode, access, &pid, &major, &minor,
+                      &inode) != 7) {
+        continue;
+      }
+      if (std::strcmp(access, "WRITE") != 0 || pid == getpid()) continue;
+      if (major == ListMajor && minor == ListMinor) LockedInodes[LockCount++] = inode;
+    }
+    if (!complete) break;
+  }
+  close(fd);
+  std::sort(LockedInodes, LockedInodes + LockCount);
+  return complete;
+}
+
+void DecideTheWay() {
+  struct statfs directory {};
+  bool listFits = InitialPidNamespaceWithItsProc() && statfs(".", &directory) == 0 &&
+                  InodesMatchTheList(directory.f_type) && DeviceOfDirectory();
+  LockWay = listFits && ReadList() ? Way::List : Way::Ask;
+}
+
+// Whether another process holds an exclusive lock by the list, read again
+// when it is no longer fresh; a list grown past its capacity gives way to
+// asking the files for the rest of the run.
+bool OnTheList(const struct stat& status) {
+  if (!Fresh(ListReadAt) && !ReadList()) LockWay = Way::Ask;
+  if (LockWay != Way::List) return false;
+  auto inode = static_cast<std::uint64_t>(status.st_ino);
+  return std::binary_search(LockedInodes, LockedInodes + LockCount, inode);
+}
+
+// Asks the file itself, through a descriptor that reads nothing and cannot
+// block: a write lease held elsewhere fails the open, an exclusive POSIX or
+// OFD lock shows in a probe for a shared one, and an exclusive flock refuses
+// a shared one (which is let go with the descriptor).
+int AskTheFile(const char* name, struct stat& opened) {
+  int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == EWOULDBLOCK ? kErrorSharingViolation : DosError(errno);
+  int status = 0;
+  if (fstat(fd, &opened) != 0) status = kErrorAccessDenied;
+  struct flock probe {};
+  probe.l_type = F_RDLCK;
+  probe.l_whence = SEEK_SET;
+  if (status == 0) {
+    int asked = fcntl(fd, F_OFD_GETLK, &probe);
+    if (asked != 0 && errno == EINVAL) asked = fcntl(fd, F_GETLK, &probe);  // no OFD locks on this kernel
+    if (asked != 0 || probe.l_type != F_UNLCK) status = kErrorSharingViolation;
+  }
+  // The shared flock, when it is granted, goes with the descriptor's close.
+  if (status == 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) status = kErrorSharingViolation;
+  // Other refusals (a file system that emulates flock with POSIX locks and
+  // wants a writable descriptor) leave the probe above as the answer.
+  close(fd);
+  return status;
+}
+
+}  // namespace
+
+bool ListedAsLocked(const struct stat& status) {
+  if (LockWay == Way::Undecided) DecideTheWay();
+  return LockWay == Way::List && OnTheList(status);
+}
+
+int LockedNow(const char* name, const struct stat& judged) {
+  if (LockWay == Way::Undecided) DecideTheWay();
+  if (LockWay == Way::List && OnTheList(judged)) return kErrorSharingViolation;
+  if (LockWay == Way::List) return 0;
+  struct stat opened {};
+  int status = AskTheFile(name, opened);
+  // The descriptor must lead to the judged file itself (its content was
+  // judged by the caller's own look).
+  bool same = opened.st_dev == judged.st_dev && opened.st_ino == judged.st_ino &&
+              (opened.st_mode & S_IFMT) == (judged.st_mode & S_IFMT);
+  if (status == 0 && !same) status = kErrorAccessDenied;
+  return status;
+}
+
+bool LockListInUse() {
+  if (LockWay == Way::Undecided) DecideTheWay();
+  return LockWay == Way::List;
+}

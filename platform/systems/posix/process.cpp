@@ -1,0 +1,78 @@
+// The start and the end of a host run: its standard descriptors, the order
+// in which the rooms are prepared, and ExitProgram.
+//
+// The host's current directory at start is the root of drive C: ("C:\"),
+// the way an emulator mounts a host folder, so no host path ever passes
+// through a 255-character text and "C:\*.*" lists exactly the directory in
+// which bare names are opened and deleted.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/systems/posix/host.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The regular files behind descriptors 0-2 at start.
+struct stat OwnFiles[3];
+int OwnFileCount = 0;
+
+void NoteOwnFiles() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    struct stat status {};
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) OwnFiles[OwnFileCount++] = status;
+  }
+}
+
+}  // namespace
+
+bool IsOwnStandardFile(const struct stat& status) {
+  for (int i = 0; i < OwnFileCount; ++i) {
+    if (OwnFiles[i].st_dev == status.st_dev && OwnFiles[i].st_ino == status.st_ino) return true;
+  }
+  return false;
+}
+
+void RefuseCommandLine(const char* why) {
+  static const char done[] = "; nothing was done\n";
+  ssize_t ignored = write(STDERR_FILENO, why, std::strlen(why));
+  ignored = write(STDERR_FILENO, done, sizeof done - 1);
+  (void)ignored;
+  std::exit(kCommandLineTooLongExit);
+}
+
+void HostStart(int argc, char** argv) {
+  // Descriptors 0-2 closed by the caller are taken by /dev/null at once, so
+  // nothing the run opens later can land on them. A closed standard output
+  // stays a failed console.
+  bool outputClosed = false;
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int taken = open("/dev/null", O_RDWR);
+    if (fd == STDOUT_FILENO) outputClosed = true;
+    if (taken != fd) {
+      if (fd == STDOUT_FILENO) ConsoleFailed();
+      if (taken >= 0) close(taken);
+    }
+  }
+  NoteOwnFiles();
+  ScreenStart(outputClosed);
+  AccessStart();
+  tzset();
+  InstallSignals();
+  TakeArgumentVector(argc - 1, argv + 1);
+}
+
+void ExitProgram(std::uint8_t code) {
+  ReleasePendingCharacter();
+  ResetColours();
+  FlushScreen();
+  RestoreTerminal();
+  std::exit(code);
+}

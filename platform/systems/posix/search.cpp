@@ -1,0 +1,134 @@
+// The directory search on the host. Only the root of the current drive maps
+// to a host directory: the one that was current at start. Entries come one
+// per call in the order the file system keeps them, read in blocks of
+// 32 KiB (constant memory at any directory size); each is looked at once
+// with lstat, and that look also serves the open that follows.
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include "platform/systems/posix/host.h"
+#include "platform/platform.h"
+
+namespace {
+
+int SearchDirectory = -1;
+std::uint8_t SearchAttributeMask = 0;
+alignas(8) char DirectoryBuffer[32768];
+int BufferLength = 0;
+int BufferPosition = 0;
+
+// The entry the search delivered last, with its lstat.
+struct Listed {
+  ShortString name;
+  struct stat status;
+  Moment lookedAt;  // just before the lstat
+  bool valid;
+} Last{};
+
+struct LinuxDirent64 {
+  std::uint64_t d_ino;
+  std::int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+void CloseSearch(SearchRecord& record) {
+  if (SearchDirectory >= 0) close(SearchDirectory);
+  SearchDirectory = -1;
+  record.handle = -1;
+  Last.valid = false;
+}
+
+bool NamesStartDirectory(const ShortString& pattern) {
+  int position = 1;
+  if (pattern.Length() >= 2 && pattern.At(2) == ':') {
+    if (UpperChar(pattern.At(1)) != 'C') return false;
+    position = 3;
+  }
+  if (pattern.At(position) == '\\') ++position;
+  return Copy(pattern, position, kShortStringCapacity) == "*.*";
+}
+
+// The next entry the mask lets through, 18 at the end of the directory, or
+// another error number when it could not be read on.
+int NextEntry(SearchRecord& record) {
+  for (;;) {
+    if (BufferPosition >= BufferLength) {
+      long got = syscall(SYS_getdents64, SearchDirectory, DirectoryBuffer, sizeof DirectoryBuffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        // A directory that fails while it is read is not one that has ended;
+        // one removed since it was opened (ENOENT) has no entries left.
+        int status = got == 0 || errno == ENOENT ? kErrorNoMoreFiles : DosError(errno);
+        if (!SearchHeldUntilEnd()) CloseSearch(record);
+        return status;
+      }
+      BufferLength = static_cast<int>(got);
+      BufferPosition = 0;
+    }
+    auto* entry = reinterpret_cast<LinuxDirent64*>(DirectoryBuffer + BufferPosition);
+    BufferPosition += entry->d_reclen;
+    const char* name = entry->d_name;
+    std::uint8_t attribute = 0;
+    std::uint64_t size = 0;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+      attribute = kAttrDirectory;
+      Last.valid = false;
+    } else {
+      // An entry that is gone by now (removed since the listing) is skipped.
+      Last.lookedAt = Now();
+      if (fstatat(SearchDirectory, name, &Last.status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      attribute = S_ISDIR(Last.status.st_mode) ? kAttrDirectory : kAttrArchive;
+      if (name[0] == '.') attribute |= kAttrHidden;
+      if (!(Last.status.st_mode & S_IWUSR)) attribute |= kAttrReadOnly;
+      Last.name = ShortString(name);
+      Last.valid = true;
+      size = static_cast<std::uint64_t>(Last.status.st_size);
+    }
+    constexpr std::uint8_t kMasked = kAttrHidden | kAttrSystem | kAttrDirectory;
+    if ((attribute & kMasked & ~SearchAttributeMask) != 0) continue;
+    record.name = ShortString(name);
+    record.attribute = attribute;
+    record.size = size;
+    return 0;
+  }
+}
+
+}  // namespace
+
+const struct stat* ListedStatus(const ShortString& name, Moment& lookedAt) {
+  if (!Last.valid || !(Last.name == name)) return nullptr;
+  lookedAt = Last.lookedAt;
+  return &Last.status;
+}
+
+// ---- Operations of platform.h ---------------------------------------------
+
+int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
+  CheckBreak();
+  CloseSearch(record);
+  if (!NamesStartDirectory(pattern)) return kErrorPathNotFound;
+  SearchDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (SearchDirectory < 0) return DosError(errno);
+  SearchAttributeMask = mask;
+  BufferLength = BufferPosition = 0;
+  record.handle = SearchDirectory;
+  return NextEntry(record);
+}
+
+int SearchNext(SearchRecord& record) {
+  CheckBreak();
+  if (SearchDirectory < 0 || record.handle != SearchDirectory) return kErrorNoMoreFiles;
+  return NextEntry(record);
+}
+
+void SearchEnd(SearchRecord& record) {
+  if (SearchHeldUntilEnd()) CloseSearch(record);
+}

@@ -1,0 +1,74 @@
+// Signals on the host: Ctrl-C as the DOS break key or as the end of an OS/2
+// program, and the terminal left as it was found whatever ends the run.
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/systems/posix/host.h"
+
+namespace {
+
+volatile sig_atomic_t BreakPending = 0;  // agecut-dos: Ctrl-C seen, not yet acted on
+bool BreakHeld = false;                  // a deletion's report line is being written
+
+void OnBreak(int) { BreakPending = 1; }
+
+void OnFatalSignal(int signal) {
+  RestoreTerminalFromSignal();
+  ResetColoursFromSignal();
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+void OnStop(int) {
+  bool wasKeyMode = KeyModeActive();
+  RestoreTerminalFromSignal();
+  std::signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);
+  // Continued: back to key-reading mode if a key was awaited.
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigaction(SIGTSTP, &action, nullptr);
+  if (wasKeyMode) EnterKeyMode();
+}
+
+}  // namespace
+
+// The last word cannot fail the run: it ends with 255 even when "^C" cannot
+// be written.
+void CheckBreak() {
+  BreakHeld = false;
+  if (!BreakPending) return;
+  RestoreTerminal();
+  WriteBreakWords();
+  std::exit(255);
+}
+
+void HoldBreakUntilLineEnd() { BreakHeld = true; }
+
+void LineEnded() { BreakHeld = false; }
+
+void CheckBreakBeforeOutput() {
+  if (!BreakHeld) CheckBreak();
+}
+
+void InstallSignals() {
+  // A closed pipe, and a file grown to the size limit, are failed writes,
+  // not a death.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a key read is interrupted, so agecut-dos acts on Ctrl-C.
+  action.sa_handler = BreakIsDeferred() ? OnBreak : OnFatalSignal;
+  sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = OnFatalSignal;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
+  action.sa_handler = OnStop;
+  sigaction(SIGTSTP, &action, nullptr);
+}

@@ -1,0 +1,61 @@
+// The terminal's key mode: switched on only while a key is awaited, and
+// switched off again on every way out of the run, signals included.
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/systems/posix/host.h"
+
+namespace {
+
+volatile sig_atomic_t KeyMode = 0;  // the terminal is in key-reading mode
+struct termios Saved;
+
+}  // namespace
+
+bool SaveTerminal() { return tcgetattr(STDIN_FILENO, &Saved) == 0; }
+
+void EnterKeyMode() {
+  struct termios raw = Saved;
+  raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  KeyMode = 1;
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+void RestoreTerminal() {
+  if (KeyMode) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &Saved);
+    KeyMode = 0;
+  }
+}
+
+// tcsetattr is safe in a signal handler; the flag stays, as the process is
+// about to end or to be stopped and continued.
+void RestoreTerminalFromSignal() {
+  if (KeyMode) tcsetattr(STDIN_FILENO, TCSANOW, &Saved);
+}
+
+bool KeyModeActive() { return KeyMode != 0; }
+
+int AnswererTerminal() {
+  static bool decided = false;
+  static int answerer = -1;
+  if (decided) return answerer;
+  decided = true;
+  struct stat input {}, output {};
+  if (!isatty(STDIN_FILENO) || fstat(STDIN_FILENO, &input) != 0) return answerer;
+  bool shown = isatty(STDOUT_FILENO) && fstat(STDOUT_FILENO, &output) == 0 && output.st_rdev == input.st_rdev;
+  if (shown) return answerer;
+  int access = fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE;
+  if (access == O_RDWR || access == O_WRONLY) {
+    answerer = STDIN_FILENO;
+  } else if (const char* name = ttyname(STDIN_FILENO)) {
+    answerer = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
+  return answerer;
+}

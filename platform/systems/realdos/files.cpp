@@ -1,0 +1,202 @@
+// The directory search, the opening of a file for its date stamp, its
+// deletion, and the current directory.
+//
+// Only the entry the search delivered last can be opened, and only the
+// entry opened last can be deleted; either is judged by the attribute the
+// search gave it, so a read-only file, a directory or a volume label is
+// refused even where the DOS underneath would open or delete it (an
+// emulator's host folder, a network redirector), and an entry that turns
+// out to be a character device is closed again untouched. Names with a
+// wildcard, a path character, a blank or a control character are never
+// handed to DOS: some DOS versions delete every match of a wildcard.
+#include "platform/systems/realdos/dos.h"
+#include "platform/systems/realdos/services.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The disk transfer area of the search (functions 4Eh, 4Fh).
+struct [[gnu::packed]] TransferArea {
+  std::uint8_t reserved[21];
+  std::uint8_t attribute;
+  std::uint16_t time, date;
+  std::uint32_t size;
+  char name[13];
+};
+static_assert(sizeof(TransferArea) == 43);
+TransferArea Area;
+
+bool Searching = false;
+constexpr std::int32_t kSearchHandle = 1;
+
+struct Entry {
+  ShortString name;
+  std::uint8_t attribute;
+  bool valid;
+};
+Entry Listed{};  // delivered last by the search
+Entry Opened{};  // opened last
+
+constexpr std::uint8_t kNeverOpened = kAttrReadOnly | kAttrVolume | kAttrDirectory;
+
+void ToText(const ShortString& text, char (&buffer)[256]) {
+  for (int i = 0; i < text.Length(); ++i) buffer[i] = text.chars[i];
+  buffer[text.Length()] = '\0';
+}
+
+bool PlainName(const ShortString& name) {
+  if (name.Empty() || name.Length() > 12 || name == "." || name == "..") return false;
+  for (int i = 1; i <= name.Length(); ++i) {
+    auto c = static_cast<unsigned char>(name.At(i));
+    if (c <= 32 || c == 127 || c == '*' || c == '?' || c == '\\' || c == '/' || c == ':') return false;
+  }
+  return true;
+}
+
+bool MayTouch(const Entry& entry, const ShortString& name) {
+  return entry.valid && entry.name == name && PlainName(name) && (entry.attribute & kNeverOpened) == 0;
+}
+
+void UseTransferArea() {
+  Registers r;
+  r.ax = 0x1A00;
+  r.dx = Near(&Area);
+  CallDos(r);
+}
+
+void Deliver(SearchRecord& record) {
+  int length = 0;
+  while (length < 12 && Area.name[length] != '\0') ++length;
+  // DOSBox's driver of FAT images gives a name without an extension with
+  // the dot of its empty extension ("README."), where DOS gives "README";
+  // both open the same entry. Without the dot the name is the one DOS
+  // shows, and the one a mask of it matches. "." and ".." stay as they are.
+  if (length > 1 && Area.name[length - 1] == '.' && Area.name[length - 2] != '.') --length;
+  record.name = ShortString::FromBytes(Area.name, length);
+  record.attribute = Area.attribute;
+  record.size = Area.size;
+  Listed = Entry{record.name, record.attribute, true};
+}
+
+int Ended(int status) {
+  Searching = false;
+  Listed.valid = false;
+  return status;
+}
+
+}  // namespace
+
+int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
+  CheckBreak();
+  Ended(0);
+  // The pattern names its drive: without one, the current directory could
+  // not be read, and the search would reach elsewhere.
+  if (pattern.Length() < 3 || pattern.At(2) != ':') return kErrorPathNotFound;
+  char path[256];
+  ToText(pattern, path);
+  UseTransferArea();
+  Registers r;
+  r.ax = 0x4E00;
+  r.cx = mask;
+  r.dx = Near(path);
+  CallDos(r);
+  // "File not found" from the first call means no entry matched at all.
+  if (r.carry) return Ended(r.ax == kErrorFileNotFound ? kErrorNoMoreFiles : r.ax);
+  Searching = true;
+  record.handle = kSearchHandle;
+  Deliver(record);
+  return 0;
+}
+
+int SearchNext(SearchRecord& record) {
+  CheckBreak();
+  if (!Searching || record.handle != kSearchHandle) return kErrorNoMoreFiles;
+  UseTransferArea();
+  Registers r;
+  r.ax = 0x4F00;
+  CallDos(r);
+  if (r.carry) return Ended(r.ax);
+  Deliver(record);
+  return 0;
+}
+
+void SearchEnd(SearchRecord& record) { record.handle = -1; }
+
+int OpenExisting(const ShortString& name, FileHandle& handle) {
+  Opened.valid = false;
+  if (!MayTouch(Listed, name)) return kErrorAccessDenied;
+  char path[256];
+  ToText(name, path);
+  Registers r;
+  r.ax = 0x3D02;  // reading and writing, compatibility sharing
+  r.dx = Near(path);
+  CallDos(r);
+  if (r.carry) return r.ax;
+  std::uint16_t opened = r.ax;
+  r = Registers{};
+  r.ax = 0x4400;
+  r.bx = opened;
+  CallDos(r);
+  if (r.carry || (r.dx & 0x80) != 0) {
+    CloseFile(opened);
+    return kErrorAccessDenied;
+  }
+  Opened = Listed;
+  handle = opened;
+  return 0;
+}
+
+int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
+  Registers r;
+  r.ax = 0x5700;
+  r.bx = static_cast<std::uint16_t>(handle);
+  CallDos(r);
+  stamp = r.carry ? 0 : static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
+  return r.carry ? r.ax : 0;
+}
+
+void CloseFile(FileHandle handle) {
+  Registers r;
+  r.ax = 0x3E00;
+  r.bx = static_cast<std::uint16_t>(handle);
+  CallDos(r);
+  if (r.carry) FailRun("agecut: a file could not be closed");
+}
+
+int RemoveFile(const ShortString& name) {
+  CheckBreak();
+  ExpectReportLine();
+  if (!MayTouch(Opened, name)) return kErrorAccessDenied;
+  char path[256];
+  ToText(name, path);
+  Registers r;
+  r.ax = 0x4100;
+  r.dx = Near(path);
+  CallDos(r);
+  if (r.carry) return r.ax;
+  Opened.valid = false;
+  return 0;
+}
+
+ShortString DriveDirectory(std::uint8_t drive) {
+  std::uint8_t number = drive;
+  if (number == 0) {
+    Registers r;
+    r.ax = 0x1900;
+    CallDos(r);
+    number = static_cast<std::uint8_t>((r.ax & 0xFF) + 1);
+  }
+  char path[64];
+  Registers r;
+  r.ax = 0x4700;
+  r.dx = number;
+  r.si = Near(path);
+  CallDos(r);
+  if (r.carry) return {};
+  int length = 0;
+  while (length < static_cast<int>(sizeof path) && path[length] != '\0') ++length;
+  ShortString directory = ShortString::OfChar(static_cast<char>('A' + number - 1));
+  directory += ':';
+  directory += '\\';
+  return directory + ShortString::FromBytes(path, length);
+}

@@ -1,0 +1,80 @@
+// The process: its entry, its parameters from the command tail of the
+// program segment prefix, the clock, and its end.
+#include "driver/driver.h"
+#include "platform/personas/dos.h"
+#include "platform/systems/realdos/dos.h"
+#include "platform/systems/realdos/services.h"
+#include "platform/platform.h"
+
+namespace {
+
+// The command tail: at most 127 characters behind its length byte at
+// offset 80h. COMMAND.COM and DOSBox cut a longer command line to 126
+// characters without a word, and later shells mark one with a length of
+// 127, so a tail of kCutTail or more may not be what the user typed.
+constexpr int kCutTail = 126;
+
+// Hands the tail to the persona; gives its length as DOS gave it.
+int TakeTail() {
+  const volatile char* prefix = reinterpret_cast<const volatile char*>(0x80);
+  int length = static_cast<unsigned char>(prefix[0]);
+  char tail[kCommandTailCapacity];
+  int kept = length < kCommandTailCapacity ? length : kCommandTailCapacity;
+  for (int i = 0; i < kept; ++i) tail[i] = prefix[1 + i];
+  TakeCommandTail(tail, kept);
+  return length;
+}
+
+void WriteLine(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) ConsoleWrite(*c);
+  ConsoleNewLine();
+}
+
+}  // namespace
+
+// The line goes to the console, as every message of the program does.
+void RefuseCommandLine(const char* why) {
+  SetForeground(12);
+  WriteLine(why);
+  SetForeground(7);
+  ExitProgram(64);
+}
+
+DateReading ReadDate() {
+  Registers r;
+  r.ax = 0x2A00;
+  CallDos(r);
+  return DateReading{r.cx, static_cast<std::uint8_t>(r.dx >> 8), static_cast<std::uint8_t>(r.dx & 0xFF),
+                     static_cast<std::uint8_t>(r.ax & 0xFF)};
+}
+
+ClockReading ReadClock() {
+  Registers r;
+  r.ax = 0x2C00;
+  CallDos(r);
+  return ClockReading{static_cast<std::uint8_t>(r.cx >> 8), static_cast<std::uint8_t>(r.cx & 0xFF),
+                      static_cast<std::uint8_t>(r.dx >> 8), static_cast<std::uint8_t>(r.dx & 0xFF)};
+}
+
+void Terminate(std::uint8_t code) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4C00 | code);
+  CallDos(r);
+  __builtin_unreachable();
+}
+
+void ExitProgram(std::uint8_t code) {
+  FlushOutput();
+  Terminate(code);
+}
+
+// Called by the start-up code (start.S) with .bss zeroed.
+extern "C" [[noreturn]] void DosMain() {
+  int length = TakeTail();
+  ConsoleStart();
+  BreakStart();
+  if (length >= kCutTail) {
+    RefuseCommandLine("agecut: the command line is too long and may have been cut; nothing was done.");
+  }
+  RunProgram();
+}
