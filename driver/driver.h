@@ -30,11 +30,9 @@ void OptionLoop();
 // The eight lines of the usage text.
 void WriteUsage();
 
-// A name mask: "*" stands for any run of characters (dots too), "?" for
-// exactly one, letters A-Z match without regard to case, and "*.*" matches
-// every name, one without a dot too. Any other character matches itself.
+// A name mask: a parameter that does not start with "/". Whether it matches
+// a name is the persona's rule (NameMatchesMask of platform.h).
 bool IsMask(const ShortString& parameter);
-bool MaskMatches(const ShortString& mask, const ShortString& name);
 // Takes note of the masks among the parameters; once per run, after the
 // option loop and before the sweep.
 void IndexMasks();

@@ -1,12 +1,20 @@
-// Name masks: which entries of the directory are candidates at all.
+// Name masks: which entries of the directory are candidates at all. Whether
+// a mask matches a name is the persona's rule (NameMatchesMask); this file
+// only finds the masks worth asking about.
 //
 // A shell that expands "*" hands over every name of the directory, so a run
 // can carry tens of thousands of masks. Those without "*" or "?" are plain
-// names: they go into a hash table (of their lower-cased text) in the
-// platform's working storage, so each entry costs one lookup, not one
-// comparison per mask. The table holds parameter numbers, never texts; a
-// hit is confirmed against the parameter itself. The few masks with
-// wildcards are kept in a list after the table and compared one by one.
+// names: they go into a hash table in the platform's working storage, so
+// each entry costs one lookup, not one comparison per mask. The table holds
+// parameter numbers, never texts; a hit is confirmed by the persona's rule
+// against the parameter itself. The few masks with wildcards are kept in a
+// list after the table and compared one by one.
+//
+// The hash is of the lower-cased text without one trailing dot: a plain
+// mask that matches a name under either rule has that same key (under DOS's,
+// README. and README both stand for the name README with no extension, and
+// match README and README. alike; under OS/2's only the same text matches),
+// so no match is ever missed by the lookup.
 //
 // Layout of the working storage: slots of two words (the hash, then the
 // parameter number, 0 for a free slot), at least twice as many slots as
@@ -33,29 +41,23 @@ bool HasWildcard(const ShortString& mask) {
   return false;
 }
 
-// FNV-1a over the folded characters: 32-bit products only.
+// FNV-1a over the folded characters but a trailing dot: 32-bit products
+// only.
 std::uint32_t FoldedHash(const ShortString& text) {
   std::uint32_t hash = 2166136261u;
-  for (int i = 1; i <= text.Length(); ++i) {
+  const int length = text.At(text.Length()) == '.' ? text.Length() - 1 : text.Length();
+  for (int i = 1; i <= length; ++i) {
     hash ^= static_cast<unsigned char>(Fold(text.At(i)));
     hash *= 16777619u;
   }
   return hash;
 }
 
-bool SameFolded(const ShortString& a, const ShortString& b) {
-  if (a.Length() != b.Length()) return false;
-  for (int i = 1; i <= a.Length(); ++i) {
-    if (Fold(a.At(i)) != Fold(b.At(i))) return false;
-  }
-  return true;
-}
-
 bool AnyParameterMatches(const ShortString& name) {
   const int count = ArgCount();
   for (int index = 1; index <= count; ++index) {
     ShortString parameter = ArgText(index);
-    if (IsMask(parameter) && MaskMatches(parameter, name)) return true;
+    if (IsMask(parameter) && NameMatchesMask(parameter, name)) return true;
   }
   return false;
 }
@@ -64,12 +66,12 @@ bool IndexedMatch(const ShortString& name) {
   if (Slots > 0) {
     std::uint32_t hash = FoldedHash(name);
     for (std::uint32_t slot = hash % Slots; Words[2 * slot + 1] != 0; slot = slot + 1 == Slots ? 0 : slot + 1) {
-      if (Words[2 * slot] == hash && SameFolded(ArgText(static_cast<int>(Words[2 * slot + 1])), name)) return true;
+      if (Words[2 * slot] == hash && NameMatchesMask(ArgText(static_cast<int>(Words[2 * slot + 1])), name)) return true;
     }
   }
   const std::uint32_t* wildcards = Words + 2 * Slots;
   for (std::int32_t i = 0; i < WildcardCount; ++i) {
-    if (MaskMatches(ArgText(static_cast<int>(wildcards[i])), name)) return true;
+    if (NameMatchesMask(ArgText(static_cast<int>(wildcards[i])), name)) return true;
   }
   return false;
 }
@@ -77,30 +79,6 @@ bool IndexedMatch(const ShortString& name) {
 }  // namespace
 
 bool IsMask(const ShortString& parameter) { return !parameter.Empty() && parameter.At(1) != '/'; }
-
-bool MaskMatches(const ShortString& mask, const ShortString& name) {
-  if (mask == "*.*") return true;
-  // On a mismatch after a "*", that "*" takes one more character and the
-  // rest of the mask is tried again from there.
-  int m = 1, n = 1, star = 0, starName = 0;
-  while (n <= name.Length()) {
-    char c = mask.At(m);
-    if (m <= mask.Length() && c == '*') {
-      star = m++;
-      starName = n;
-    } else if (m <= mask.Length() && (c == '?' || Fold(c) == Fold(name.At(n)))) {
-      ++m;
-      ++n;
-    } else if (star != 0) {
-      m = star + 1;
-      n = ++starName;
-    } else {
-      return false;
-    }
-  }
-  while (m <= mask.Length() && mask.At(m) == '*') ++m;
-  return m > mask.Length();
-}
 
 void IndexMasks() {
   const int count = ArgCount();

@@ -32,6 +32,10 @@
 ShortString PlatformTag();
 // The attribute mask the sweep searches with (3Fh for DOS, 37h for OS/2).
 std::uint8_t SearchMask();
+// Whether a name mask of the command line matches an entry's name, by the
+// persona's rule (platform/personas/wildcards.h): DOS's fields of name and
+// extension, or OS/2's "*" that runs across dots.
+bool NameMatchesMask(const ShortString& mask, const ShortString& name);
 
 // ---- Console --------------------------------------------------------------
 

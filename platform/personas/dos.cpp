@@ -1,6 +1,7 @@
 // The DOS persona, the same for AGECUT.COM and for agecut-dos on the host.
 #include "platform/personas/dos.h"
 
+#include "platform/personas/wildcards.h"
 #include "platform/platform.h"
 
 namespace {
@@ -27,6 +28,7 @@ bool SearchHeldUntilEnd() { return false; }
 
 ShortString PlatformTag() { return "|15[DOS 16bit]"; }
 std::uint8_t SearchMask() { return 0x3F; }
+bool NameMatchesMask(const ShortString& mask, const ShortString& name) { return DosWildcardsMatch(mask, name); }
 
 void TakeCommandTail(const char* tail, int length) {
   TailLength = 0;

@@ -1,6 +1,7 @@
-// The DOS persona: banner tag "[DOS 16bit]", search mask 3Fh, the parameters
-// as a DOS command tail of at most 127 characters, the break that waits for
-// a report line and ends with 255, the search released when it runs out.
+// The DOS persona: banner tag "[DOS 16bit]", search mask 3Fh, DOS's masks
+// (fields of name and extension), the parameters as a DOS command tail of at
+// most 127 characters, the break that waits for a report line and ends with
+// 255, the search released when it runs out.
 #pragma once
 
 #include "platform/personas/command_tail.h"

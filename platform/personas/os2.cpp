@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "platform/personas/wildcards.h"
 #include "platform/platform.h"
 
 namespace {
@@ -18,6 +19,9 @@ bool SearchHeldUntilEnd() { return true; }
 
 ShortString PlatformTag() { return "|15[OS/2 32bit]"; }
 std::uint8_t SearchMask() { return 0x37; }
+bool NameMatchesMask(const ShortString& mask, const ShortString& name) {
+  return RunningWildcardsMatch(mask, name);
+}
 
 void TakeArgumentVector(int count, char** texts) {
   Parameters = texts;

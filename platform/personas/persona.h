@@ -1,7 +1,8 @@
 // What a persona is: what the program claims to be, apart from the system it
 // runs on. A persona defines the deliverable constants of platform.h
-// (PlatformTag, SearchMask), the parameters (ArgCount, ArgText) with their
-// working storage (ParameterWorkspace), and the two rules below, which the
+// (PlatformTag, SearchMask), its rule of name masks (NameMatchesMask), the
+// parameters (ArgCount, ArgText) with their working storage
+// (ParameterWorkspace), and the two rules below, which the
 // systems follow. Each persona is written once (dos.cpp, os2.cpp) and linked
 // with any system: a deliverable is the core, one persona and one system.
 //

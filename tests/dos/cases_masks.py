@@ -23,10 +23,12 @@ def mask_cases():
         (" /D:30 /V *.log", ["A.LOG", "B.LOG"]),
         (" *.LOG /V /D:30", ["A.LOG", "B.LOG"]),
         (" /D:30 /V *.*", OLD),
-        (" /D:30 /V *", OLD),
+        (" /D:30 /V *", ["README"]),  # DOS's "*": the names without an extension
         (" /D:30 /V ?.TXT", ["X.TXT"]),
-        (" /D:30 /V X*", ["X.TXT", "XY.TXT"]),
-        (" /D:30 /V *E*", ["README", "NOTES.TXT"]),
+        (" /D:30 /V X*", []),
+        (" /D:30 /V X*.*", ["X.TXT", "XY.TXT"]),
+        (" /D:30 /V *E*", ["README"]),
+        (" /D:30 /V *E*.*", OLD),  # what follows "*" in its field is ignored
         (" /D:30 /V readme", ["README"]),
         (" /D:30 /V x.txt", ["X.TXT"]),
         (" /D:30 /V *.LOG ?.TXT README", ["A.LOG", "B.LOG", "X.TXT", "README"]),

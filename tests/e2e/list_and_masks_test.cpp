@@ -114,23 +114,32 @@ TEST_P(ListAndMasks, ListShowsExactlyWhatTheRealRunDeletes) {
 }
 
 // Masks on real files; each case is listed first, then run for real. A
-// mask list as a shell expands "*" gives the same as no mask.
+// mask list as a shell expands "*" gives the same as no mask. agecut-dos
+// follows DOS's rule (name and extension, split at the last dot),
+// agecut-os2 lets "*" run across dots.
 TEST_P(ListAndMasks, MasksSelectTheCandidates) {
   const NameList files = {"a.log", "B.LOG", "c.txt", "ab.txt", "noext", "two.dots.log", "30"};
+  const NameList all = {"30", "B.LOG", "a.log", "ab.txt", "c.txt", "noext", "two.dots.log"};
   struct Case {
     NameList masks;
-    NameList deleted;
+    NameList deleted;     // by OS/2's rule
+    NameList dosDeleted;  // by DOS's
   } cases[] = {
-      {{"*.log"}, {"B.LOG", "a.log", "two.dots.log"}},
-      {{"*.LOG"}, {"B.LOG", "a.log", "two.dots.log"}},
-      {{"?.txt"}, {"c.txt"}},
-      {{"a*"}, {"a.log", "ab.txt"}},
-      {{"*.*"}, {"30", "B.LOG", "a.log", "ab.txt", "c.txt", "noext", "two.dots.log"}},
-      {{"noext", "C.TXT"}, {"c.txt", "noext"}},
-      {{"30"}, {"30"}},  // "30 /D:30" deletes only a file named 30
-      {{"*.doc", "missing"}, {}},
-      {{"30", "B.LOG", "a.log", "ab.txt", "c.txt", "noext", "sub.log", "two.dots.log", "young.log"},
-       {"30", "B.LOG", "a.log", "ab.txt", "c.txt", "noext", "two.dots.log"}},
+      {{"*.log"}, {"B.LOG", "a.log", "two.dots.log"}, {"B.LOG", "a.log", "two.dots.log"}},
+      {{"*.LOG"}, {"B.LOG", "a.log", "two.dots.log"}, {"B.LOG", "a.log", "two.dots.log"}},
+      {{"?.txt"}, {"c.txt"}, {"c.txt"}},
+      {{"a*"}, {"a.log", "ab.txt"}, {}},
+      {{"a*.*"}, {"a.log", "ab.txt"}, {"a.log", "ab.txt"}},
+      {{"*"}, all, {"30", "noext"}},
+      {{"*."}, {}, {"30", "noext"}},
+      {{"*.?"}, {}, {"30", "noext"}},
+      {{"two.*"}, {"two.dots.log"}, {}},
+      {{"NOEXT."}, {}, {"noext"}},
+      {{"*.*"}, all, all},
+      {{"noext", "C.TXT"}, {"c.txt", "noext"}, {"c.txt", "noext"}},
+      {{"30"}, {"30"}, {"30"}},  // "30 /D:30" deletes only a file named 30
+      {{"*.doc", "missing"}, {}, {}},
+      {{"30", "B.LOG", "a.log", "ab.txt", "c.txt", "noext", "sub.log", "two.dots.log", "young.log"}, all, all},
   };
   for (const Case& c : cases) {
     TempDir here;
@@ -140,21 +149,23 @@ TEST_P(ListAndMasks, MasksSelectTheCandidates) {
     SetTime(here / "sub.log", LocalTime(40));
     const std::string label = c.masks[0] + " (" + std::to_string(c.masks.size()) + " masks)";
 
+    const NameList& expected = IsDos() ? c.dosDeleted : c.deleted;
+
     NameList args = c.masks;
     args.insert(args.begin(), "/D:30");
     args.push_back("/L");
     Result listing = Run(args, In(here));
     NameList listed = Reported(listing.output, " - would be deleted.");
     std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, c.deleted) << label;
+    EXPECT_EQ(listed, expected) << label;
     EXPECT_EQ(e2e::Names(here.path()).size(), files.size() + 2) << label;
 
     args.back() = "/V";
     Result real = Run(args, In(here));
     NameList deleted = Reported(real.output, " - deleted.");
     std::sort(deleted.begin(), deleted.end());
-    EXPECT_EQ(deleted, c.deleted) << label;
-    EXPECT_EQ(e2e::Names(here.path()).size(), files.size() + 2 - c.deleted.size()) << label;
+    EXPECT_EQ(deleted, expected) << label;
+    EXPECT_EQ(e2e::Names(here.path()).size(), files.size() + 2 - expected.size()) << label;
     EXPECT_TRUE(Exists(here / "young.log") && Exists(here / "sub.log")) << label;
   }
 }

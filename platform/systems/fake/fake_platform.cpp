@@ -5,6 +5,7 @@
 
 #include "calendar/calendar.h"
 #include "driver/driver.h"
+#include "platform/personas/wildcards.h"
 #include "platform/shared/attribute.h"
 #include "stopwatch/stopwatch.h"
 #include "tests/support/texts.h"
@@ -199,6 +200,9 @@ std::uint32_t* ParameterWorkspace(std::int32_t& words) {
 
 ShortString PlatformTag() { return ShortString(TheState.tag.c_str()); }
 std::uint8_t SearchMask() { return TheState.searchMask; }
+bool NameMatchesMask(const ShortString& mask, const ShortString& name) {
+  return TheState.dosMasks ? DosWildcardsMatch(mask, name) : RunningWildcardsMatch(mask, name);
+}
 
 void ExitProgram(std::uint8_t code) {
   TheState.exitCode = code;

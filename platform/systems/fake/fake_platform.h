@@ -50,6 +50,7 @@ struct State {
   // Deliverable.
   std::string tag = "|15[TEST]";
   std::uint8_t searchMask = 0x3F;
+  bool dosMasks = false;  // NameMatchesMask by DOS's rule, else by OS/2's
   std::vector<std::string> args;
   // ParameterWorkspace's length in words; -1 for the least it may be. The
   // storage is handed out filled with a pattern, never zeros.

@@ -1,0 +1,69 @@
+#include "platform/personas/wildcards.h"
+
+namespace {
+
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Position of the last dot, 0 when there is none.
+int LastDot(const ShortString& text) {
+  for (int i = text.Length(); i >= 1; --i) {
+    if (text.At(i) == '.') return i;
+  }
+  return 0;
+}
+
+// One field of each: the characters from first to last (1-based, last <
+// first for an empty field). Beyond its last character a field is padding.
+struct Field {
+  const ShortString& text;
+  int first, last;
+  int Length() const { return last - first + 1; }
+  char At(int i) const { return text.At(first + i); }
+};
+
+bool FieldMatches(const Field& mask, const Field& name) {
+  for (int i = 0; i < mask.Length() || i < name.Length(); ++i) {
+    if (i >= mask.Length()) return false;  // a name character against padding
+    char m = mask.At(i);
+    if (m == '*') return true;
+    if (m == '?') continue;
+    if (i >= name.Length() || Fold(m) != Fold(name.At(i))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool RunningWildcardsMatch(const ShortString& mask, const ShortString& name) {
+  if (mask == "*.*") return true;
+  // On a mismatch after a "*", that "*" takes one more character and the
+  // rest of the mask is tried again from there.
+  int m = 1, n = 1, star = 0, starName = 0;
+  while (n <= name.Length()) {
+    char c = mask.At(m);
+    if (m <= mask.Length() && c == '*') {
+      star = m++;
+      starName = n;
+    } else if (m <= mask.Length() && (c == '?' || Fold(c) == Fold(name.At(n)))) {
+      ++m;
+      ++n;
+    } else if (star != 0) {
+      m = star + 1;
+      n = ++starName;
+    } else {
+      return false;
+    }
+  }
+  while (m <= mask.Length() && mask.At(m) == '*') ++m;
+  return m > mask.Length();
+}
+
+bool DosWildcardsMatch(const ShortString& mask, const ShortString& name) {
+  const int maskDot = LastDot(mask), nameDot = LastDot(name);
+  const int maskEnd = maskDot == 0 ? mask.Length() : maskDot - 1;
+  const int nameEnd = nameDot == 0 ? name.Length() : nameDot - 1;
+  if (!FieldMatches(Field{mask, 1, maskEnd}, Field{name, 1, nameEnd})) return false;
+  Field maskExtension{mask, maskDot == 0 ? 1 : maskDot + 1, maskDot == 0 ? 0 : mask.Length()};
+  Field nameExtension{name, nameDot == 0 ? 1 : nameDot + 1, nameDot == 0 ? 0 : name.Length()};
+  return FieldMatches(maskExtension, nameExtension);
+}
