@@ -22,6 +22,7 @@ import cases_count  # noqa: E402
 import cases_files  # noqa: E402
 import cases_list  # noqa: E402
 import cases_masks  # noqa: E402
+import cases_oracle  # noqa: E402
 import fixtures  # noqa: E402
 
 SKIPPED = 77
@@ -37,6 +38,7 @@ GROUPS = {
     "list": (cases_list.list_cases, True),
     "cutoff": (cases_count.cutoff_cases, False),
     "masks": (cases_masks.mask_cases, True),
+    "oracle": (cases_oracle.oracle_cases, True),
     "count": (cases_count.count_cases, True),
 }
 

@@ -68,6 +68,9 @@ class Session:
     keys: str = ""                # KEYS.COM's tokens, when not empty
     log: str = ""                 # redirect standard output to this DOS path
     deadline: int = 60
+    commands: list = None         # batch lines run instead of AGECUT.COM (its
+                                  # exit code is then not recorded)
+    fetch: tuple = ()             # names of files on T: to read back
 
 
 @dataclasses.dataclass
@@ -77,6 +80,7 @@ class Outcome:
     cursor: tuple                 # (row, column) from 0
     log: bytes                    # the redirected output, if any
     timed_out: bool
+    files: dict = dataclasses.field(default_factory=dict)  # fetched: name -> bytes
 
 
 def exit_code_ladder():
@@ -106,7 +110,11 @@ def run(session, programs, dosbox="dosbox"):
         if session.keys:
             batch.append(f"T:\\KEYS.COM {session.keys}")
         redirect = f" > {session.log}" if session.log else ""
-        batch += [f"T:\\AGECUT.COM{session.tail}{redirect}", "call T:\\CODE.BAT", "T:\\SCREEN.COM T:\\SCREEN.BIN"]
+        if session.commands is not None:
+            batch += session.commands
+        else:
+            batch += [f"T:\\AGECUT.COM{session.tail}{redirect}", "call T:\\CODE.BAT"]
+        batch.append("T:\\SCREEN.COM T:\\SCREEN.BIN")
         write_batch(os.path.join(tools, "RUN.BAT"), batch)
 
         mounts = [f'@mount t "{tools}"']
@@ -142,7 +150,12 @@ def run(session, programs, dosbox="dosbox"):
             log_file = os.path.join(tools, session.log[3:].upper())
             if os.path.exists(log_file):
                 log = open(log_file, "rb").read()
-        return Outcome(exit_code, cells, cursor, log, timed_out)
+        files = {}
+        for name in session.fetch:
+            path = os.path.join(tools, name)
+            if os.path.exists(path):
+                files[name] = open(path, "rb").read()
+        return Outcome(exit_code, cells, cursor, log, timed_out, files)
 
 
 # ---- The screen as agecut's texts should leave it -------------------------

@@ -135,3 +135,12 @@ def set_entry(image, name, when=None, attribute=None):
             f.seek(entry["offset"] + 11)
             f.write(bytes([attribute]))
 
+
+
+def directory_names(image, directory):
+    """The names in a subdirectory of the root of a FAT image ("." and ".."
+    not among them)."""
+    env = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLSRC=os.devnull)
+    done = subprocess.run(["mdir", "-b", "-i", image, f"::/{directory}"], check=True, env=env,
+                          stdout=subprocess.PIPE)
+    return [line.rsplit("/", 1)[-1] for line in done.stdout.decode("latin-1").splitlines() if line.strip()]

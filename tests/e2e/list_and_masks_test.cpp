@@ -2,6 +2,8 @@
 // list shows exactly what the real run after it deletes, with the same
 // count and bytes, on a terminal and off one.
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,43 @@ TEST_P(ListAndMasks, MasksSelectTheCandidates) {
     EXPECT_EQ(e2e::Names(here.path()).size(), files.size() + 2 - expected.size()) << label;
     EXPECT_TRUE(Exists(here / "young.log") && Exists(here / "sub.log")) << label;
   }
+}
+
+// agecut-dos against DOS itself: the masks and 8.3 names of the table
+// DOSBox's own DEL was run on, each name of the table deleted exactly where
+// DEL deleted it.
+TEST_P(ListAndMasks, DosMasksDeleteWhatDosDeletes) {
+  if (!IsDos()) GTEST_SKIP() << "DOS's rule of masks is agecut-dos's";
+  std::ifstream record(AGECUT_DOS_MASKS);
+  ASSERT_TRUE(record) << AGECUT_DOS_MASKS;
+  NameList names;
+  int masks = 0;
+  for (std::string line; std::getline(record, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const size_t colon = line.find(':');
+    const std::string key = line.substr(0, colon);
+    std::istringstream words(line.substr(colon + 1));
+    NameList listed;
+    for (std::string word; words >> word;) listed.push_back(word);
+    if (key == "names") {
+      names = listed;
+      continue;
+    }
+    ++masks;
+    TempDir here;
+    for (const std::string& name : names) MakeFile(here / name, LocalTime(40));
+    Result result = Run({"/D:30", key}, In(here));
+    EXPECT_EQ(result.exitCode, 0) << key;
+    NameList left = e2e::Names(here.path());
+    NameList gone;
+    for (const std::string& name : names) {
+      if (std::find(left.begin(), left.end(), name) == left.end()) gone.push_back(name);
+    }
+    std::sort(gone.begin(), gone.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(gone, listed) << key;
+  }
+  EXPECT_GE(masks, 30);
 }
 
 }  // namespace
