@@ -9,8 +9,6 @@ std::int32_t FileAge = 0;
 
 namespace {
 
-double Trunc(double x) { return static_cast<double>(static_cast<std::int64_t>(x)); }
-
 // "mm-dd-yyyy": month and day with a leading "0" below 10, the year whole.
 ShortString DateString(std::int32_t month, std::int32_t day, std::int32_t year) {
   ShortString text;
@@ -34,8 +32,7 @@ std::int32_t Field(const ShortString& date, int start, int count) {
 // The day number as an integer: written right-aligned in a field of width
 // 10 and read back, leading blanks skipped.
 std::int32_t ConvertDayNumber(const ShortString& date) {
-  double value = DayNumber(Field(date, 1, 2), Field(date, 4, 2), Field(date, 7, 4));
-  ShortString digits = NumToStr(static_cast<std::int32_t>(value));
+  ShortString digits = NumToStr(DayNumber(Field(date, 1, 2), Field(date, 4, 2), Field(date, 7, 4)));
   ShortString text;
   for (int pad = digits.Length(); pad < 10; ++pad) text += ' ';
   text += digits;
@@ -99,10 +96,12 @@ void DaysBetween(const ShortString& first, const ShortString& second) {
                                       static_cast<std::uint32_t>(secondNumber));
 }
 
-double DayNumber(double month, double day, double year) {
-  double a = Trunc((month - 14) / 12);
-  double s = (day - 32075) + Trunc(((year + 4800) + a) * 1461 / 4);
-  s = Trunc(((month - 2) - a * 12) * 367 / 12) + s;
-  s = s - Trunc(Trunc(((year + 4900) + a) / 100) * 3 / 4);
+std::int32_t DayNumber(std::int32_t month, std::int32_t day, std::int32_t year) {
+  // The steps of the published formula, in its order; each product is
+  // formed before the division that follows it.
+  std::int32_t a = (month - 14) / 12;
+  std::int32_t s = (day - 32075) + ((year + 4800) + a) * 1461 / 4;
+  s = ((month - 2) - a * 12) * 367 / 12 + s;
+  s = s - ((year + 4900) + a) / 100 * 3 / 4;
   return s;
 }

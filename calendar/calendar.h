@@ -30,6 +30,8 @@ std::int32_t DateDayNumber(const ShortString& date);
 // of the years 1 to 9999.
 ShortString DateOfDayNumber(std::int32_t number);
 // The Fliegel-Van Flandern day number (the Julian Day Number for a full
-// year), evaluated in floating point with truncation toward zero; always
-// whole.
-double DayNumber(double month, double day, double year);
+// year), in whole numbers with every division truncating toward zero. For
+// every field a date string can hold (month and day -9 to 99, year -999 to
+// 9999) it is the same number as the formula's steps in floating point, and
+// no intermediate value leaves 32 bits; so no coprocessor is needed.
+std::int32_t DayNumber(std::int32_t month, std::int32_t day, std::int32_t year);

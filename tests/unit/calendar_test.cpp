@@ -51,6 +51,34 @@ TEST(Calendar, DayNumberIsTheJulianDayNumber) {
   EXPECT_EQ(DayNumber(12, 31, 2107), 2490990);
 }
 
+// The formula's steps in floating point, each quotient truncated toward
+// zero: what the day number was defined by.
+double FloatingDayNumber(double m, double d, double y) {
+  auto trunc = [](double x) { return static_cast<double>(static_cast<std::int64_t>(x)); };
+  double a = trunc((m - 14) / 12);
+  double s = (d - 32075) + trunc(((y + 4800) + a) * 1461 / 4);
+  s = trunc(((m - 2) - a * 12) * 367 / 12) + s;
+  return s - trunc(trunc(((y + 4900) + a) / 100) * 3 / 4);
+}
+
+// Every field a date string can give: month and day of two characters (-9
+// to 99), every two-digit year with every month and day, and every year of
+// four characters (-999 to 9999) with every month; the day only adds, so
+// a few days stand for all there.
+TEST(Calendar, WholeNumberDayNumberIsTheFloatingOne) {
+  long compared = 0;
+  for (std::int32_t m = -9; m <= 99; ++m) {
+    for (std::int32_t y = -999; y <= 9999; ++y) {
+      const bool everyDay = y >= 0 && y <= 99;
+      for (std::int32_t d = -9; d <= 99; d += everyDay ? 1 : 27) {
+        ASSERT_EQ(DayNumber(m, d, y), FloatingDayNumber(m, d, y)) << m << "-" << d << "-" << y;
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(compared, 5000000);
+}
+
 TEST(Calendar, DaysBetweenAcrossCenturies) {
   struct Case {
     const char* first;

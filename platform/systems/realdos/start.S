@@ -3,13 +3,14 @@
 # it gave the program (FFFEh when a whole 64 KiB segment was free).
 #
 # Before any 32-bit instruction runs, the processor is checked: the compiled
-# code needs a 386 (32-bit registers in real mode) and a floating-point unit
-# (the calendar's arithmetic), so on anything less the program refuses,
-# before it has looked at a file. Then the stack must lie above the
-# program's data with the room the linker script reserves; the upper half of
-# ESP is cleared (the compiled code addresses the stack through ESP), .bss
-# zeroed and the constructors of .init_array called. The compiled routines
-# end with a 32-bit return, so they are called with calll.
+# code needs a 386 (32-bit registers in real mode), so on anything less the
+# program refuses, before it has looked at a file. It holds no
+# floating-point instruction and runs without a coprocessor. Then the stack
+# must lie above the program's data with the room the linker script
+# reserves; the upper half of ESP is cleared (the compiled code addresses
+# the stack through ESP), .bss zeroed and the constructors of .init_array
+# called. The compiled routines end with a 32-bit return, so they are
+# called with calll.
 
   .code16
   .section .text.start, "ax"
@@ -40,18 +41,6 @@ _start:
   testw $0x7000, %ax
   jz no_386
 
-  # A floating-point unit answers fnstsw and fnstcw as after fninit.
-  fninit
-  movw $0x5A5A, fpu_word
-  fnstsw fpu_word
-  cmpb $0, fpu_word
-  jne no_fpu
-  fnstcw fpu_word
-  movw fpu_word, %ax
-  andw $0x103F, %ax
-  cmpw $0x003F, %ax
-  jne no_fpu
-
   # The stack DOS gave must clear the program's data by the reserve.
   cmpw $__stack_floor, %sp
   jb no_memory
@@ -79,9 +68,6 @@ _start:
 no_386:
   movw $message_386, %dx
   jmp refuse
-no_fpu:
-  movw $message_fpu, %dx
-  jmp refuse
 no_memory:
   movw $message_memory, %dx
 refuse:
@@ -93,11 +79,5 @@ refuse:
   .section .rodata.start, "a"
 message_386:
   .ascii "agecut needs a 386 or later processor.\r\n$"
-message_fpu:
-  .ascii "agecut needs a 387 or other floating-point unit.\r\n$"
 message_memory:
   .ascii "agecut needs more free memory.\r\n$"
-
-  .section .data.start, "aw"
-fpu_word:
-  .word 0
