@@ -23,6 +23,7 @@ import cases_files  # noqa: E402
 import cases_list  # noqa: E402
 import cases_masks  # noqa: E402
 import cases_oracle  # noqa: E402
+import cases_own_log  # noqa: E402
 import fixtures  # noqa: E402
 
 SKIPPED = 77
@@ -39,6 +40,7 @@ GROUPS = {
     "cutoff": (cases_count.cutoff_cases, False),
     "masks": (cases_masks.mask_cases, True),
     "oracle": (cases_oracle.oracle_cases, True),
+    "ownlog": (cases_own_log.own_log_cases, True),
     "count": (cases_count.count_cases, True),
 }
 

@@ -2,7 +2,8 @@
 // of platform.h are spread over them by concern: console.cpp (standard
 // output, screen or redirected), screen.cpp (the text screen), keyboard.cpp
 // (keys and the break key), files.cpp (search, open, delete, directory),
-// process.cpp (entry, parameters, clock, exit).
+// own_output.cpp (the run's own files), process.cpp (entry, parameters,
+// clock, exit).
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,15 @@ void BreakStart();
 // console write that begins a line, a key read, a search step and before a
 // deletion.
 void CheckBreak();
+
+// ---- own_output.cpp: the run's own files ------------------------------------
+
+// Takes note of the standard handles that are files, before anything is
+// written to them.
+void NoteOwnFiles();
+// Whether a file of the swept directory with this date stamp could be one
+// of them: it is then kept.
+bool MayBeOwnFile(std::uint32_t stamp);
 
 // ---- process.cpp ------------------------------------------------------------
 

@@ -6,7 +6,8 @@
 // search gave it, so a read-only file, a directory or a volume label is
 // refused even where the DOS underneath would open or delete it (an
 // emulator's host folder, a network redirector), and an entry that turns
-// out to be a character device is closed again untouched. Names with a
+// out to be a character device is closed again untouched, and so is a file
+// that could be the run's own output (own_output.cpp). Names with a
 // wildcard, a path character, a blank or a control character are never
 // handed to DOS: some DOS versions delete every match of a wildcard.
 #include "platform/systems/realdos/dos.h"
@@ -140,6 +141,13 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   if (r.carry || (r.dx & 0x80) != 0) {
     CloseFile(opened);
     return kErrorAccessDenied;
+  }
+  // A file that could be the run's own output (own_output.cpp) is held by
+  // this very run.
+  std::uint32_t stamp = 0;
+  if (ReadStamp(opened, stamp) != 0 || MayBeOwnFile(stamp)) {
+    CloseFile(opened);
+    return kErrorSharingViolation;
   }
   Opened = Listed;
   handle = opened;

@@ -71,6 +71,7 @@ void ExitProgram(std::uint8_t code) {
 // Called by the start-up code (start.S) with .bss zeroed.
 extern "C" [[noreturn]] void DosMain() {
   int length = TakeTail();
+  NoteOwnFiles();
   ConsoleStart();
   BreakStart();
   if (length >= kCutTail) {
