@@ -8,6 +8,8 @@ ShortString::ShortString(const char* text) {
   std::memcpy(chars, text, length);
 }
 
+void ShortString::CopyChars(const ShortString& other) { std::memcpy(chars, other.chars, length); }
+
 ShortString ShortString::FromBytes(const char* bytes, int count) {
   ShortString result;
   if (count > kShortStringCapacity) count = kShortStringCapacity;

@@ -6,6 +6,10 @@
 // destructible. Any operation whose result would be longer than 255
 // characters keeps the first 255 and drops the rest, silently.
 //
+// A copy takes the length and the characters in use, not the whole 255:
+// the texts are mostly short names, and on a slow processor copying the
+// unused rest each time a text is passed was most of the program's work.
+//
 // Positions in the free routines below count from 1, as texts are counted in
 // the program's messages ("the third character of the parameter").
 #pragma once
@@ -18,7 +22,15 @@ struct ShortString {
   std::uint8_t length = 0;
   char chars[kShortStringCapacity];  // only the first length are meaningful
 
-  ShortString() = default;
+  ShortString() {}  // NOLINT: not "= default", which would zero all 256 bytes of "ShortString{}"
+  ShortString(const ShortString& other) : length(other.length) { CopyChars(other); }
+  ShortString& operator=(const ShortString& other) {
+    if (this != &other) {
+      length = other.length;
+      CopyChars(other);
+    }
+    return *this;
+  }
   // From a NUL-terminated text; the first 255 characters are kept.
   ShortString(const char* text);  // NOLINT: implicit on purpose, texts read as literals
   // From a buffer of count bytes (NULs included); the first 255 are kept.
@@ -34,6 +46,9 @@ struct ShortString {
   // Appends as much of other as fits.
   ShortString& operator+=(const ShortString& other);
   ShortString& operator+=(char c);
+
+ private:
+  void CopyChars(const ShortString& other);
 };
 
 ShortString operator+(ShortString left, const ShortString& right);
