@@ -54,9 +54,11 @@ void CheckBreak();
 
 // ---- own_output.cpp: the run's own files ------------------------------------
 
-// Takes note of the standard handles that are files, before anything is
-// written to them.
+// Takes note of the standard handles that are files on the current drive,
+// before anything is written to them.
 void NoteOwnFiles();
+// Whether there is any: only then can a file of the sweep be one.
+bool OwnFilesHere();
 // Whether a file of the swept directory with this date stamp could be one
 // of them: it is then kept.
 bool MayBeOwnFile(std::uint32_t stamp);

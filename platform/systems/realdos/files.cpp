@@ -34,6 +34,7 @@ struct Entry {
   ShortString name;
   std::uint8_t attribute;
   bool valid;
+  bool touchable;  // a plain name, and an attribute that may be opened
 };
 Entry Listed{};  // delivered last by the search
 Entry Opened{};  // opened last
@@ -46,16 +47,18 @@ void ToText(const ShortString& text, char (&buffer)[256]) {
 }
 
 bool PlainName(const ShortString& name) {
-  if (name.Empty() || name.Length() > 12 || name == "." || name == "..") return false;
-  for (int i = 1; i <= name.Length(); ++i) {
-    auto c = static_cast<unsigned char>(name.At(i));
-    if (c <= 32 || c == 127 || c == '*' || c == '?' || c == '\\' || c == '/' || c == ':') return false;
+  const int length = name.Length();
+  const char* c = name.chars;
+  if (length == 0 || length > 12 || (c[0] == '.' && (length == 1 || (length == 2 && c[1] == '.')))) return false;
+  for (int i = 0; i < length; ++i) {
+    auto b = static_cast<unsigned char>(c[i]);
+    if (b <= 32 || b == 127 || b == '*' || b == '?' || b == '\\' || b == '/' || b == ':') return false;
   }
   return true;
 }
 
 bool MayTouch(const Entry& entry, const ShortString& name) {
-  return entry.valid && entry.name == name && PlainName(name) && (entry.attribute & kNeverOpened) == 0;
+  return entry.valid && entry.touchable && entry.name == name;
 }
 
 void UseTransferArea() {
@@ -76,7 +79,10 @@ void Deliver(SearchRecord& record) {
   record.name = ShortString::FromBytes(Area.name, length);
   record.attribute = Area.attribute;
   record.size = Area.size;
-  Listed = Entry{record.name, record.attribute, true};
+  Listed.name = record.name;
+  Listed.attribute = record.attribute;
+  Listed.valid = true;
+  Listed.touchable = PlainName(record.name) && (record.attribute & kNeverOpened) == 0;
 }
 
 int Ended(int status) {
@@ -112,7 +118,8 @@ int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& rec
 int SearchNext(SearchRecord& record) {
   CheckBreak();
   if (!Searching || record.handle != kSearchHandle) return kErrorNoMoreFiles;
-  UseTransferArea();
+  // The transfer area set by SearchFirst is still the process's: nothing
+  // the program calls in between sets another.
   Registers r;
   r.ax = 0x4F00;
   CallDos(r);
@@ -145,7 +152,7 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   // A file that could be the run's own output (own_output.cpp) is held by
   // this very run.
   std::uint32_t stamp = 0;
-  if (ReadStamp(opened, stamp) != 0 || MayBeOwnFile(stamp)) {
+  if (OwnFilesHere() && (ReadStamp(opened, stamp) != 0 || MayBeOwnFile(stamp))) {
     CloseFile(opened);
     return kErrorSharingViolation;
   }

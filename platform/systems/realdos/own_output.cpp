@@ -28,12 +28,12 @@ namespace {
 constexpr int kStandardHandles = 5;
 
 struct OwnFile {
-  std::uint8_t drive;  // 0 = A
   std::uint32_t stamp;
 };
 OwnFile Own[kStandardHandles];
 int OwnCount = 0;
 
+// The run never changes its drive: its own files elsewhere are no matter.
 std::uint8_t CurrentDrive() {
   Registers r;
   r.ax = 0x1900;
@@ -50,13 +50,15 @@ std::uint16_t PackedToday() {
 
 void NoteOwnFiles() {
   OwnCount = 0;
+  const std::uint8_t drive = CurrentDrive();
   for (std::uint16_t handle = 0; handle < kStandardHandles; ++handle) {
     Registers r;
     r.ax = 0x4400;
     r.bx = handle;
     CallDos(r);
     if (r.carry || (r.dx & 0x80) != 0) continue;  // closed, or a device
-    OwnFile own{static_cast<std::uint8_t>(r.dx & 0x3F), 0};
+    if ((r.dx & 0x3F) != drive) continue;         // not on the swept drive
+    OwnFile own{0};
     r = Registers{};
     r.ax = 0x5700;
     r.bx = handle;
@@ -67,14 +69,12 @@ void NoteOwnFiles() {
   }
 }
 
+bool OwnFilesHere() { return OwnCount > 0; }
+
 bool MayBeOwnFile(std::uint32_t stamp) {
   if (OwnCount == 0) return false;
-  const std::uint8_t drive = CurrentDrive();
-  bool sameDrive = false;
   for (int i = 0; i < OwnCount; ++i) {
-    if (Own[i].drive != drive) continue;
-    sameDrive = true;
     if (Own[i].stamp == 0xFFFFFFFFu || Own[i].stamp == stamp) return true;
   }
-  return sameDrive && (stamp >> 16) >= PackedToday();
+  return (stamp >> 16) >= PackedToday();
 }

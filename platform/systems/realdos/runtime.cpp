@@ -30,12 +30,13 @@ void* memset(void* to, int value, std::size_t count) noexcept {
 }
 
 int memcmp(const void* left, const void* right, std::size_t count) noexcept {
+  if (count == 0) return 0;
+  // repe cmpsb stops after the first byte that differs, or at the end.
   const auto* a = static_cast<const unsigned char*>(left);
   const auto* b = static_cast<const unsigned char*>(right);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  }
-  return 0;
+  asm volatile("repe cmpsb" : "+S"(a), "+D"(b), "+c"(count) : : "memory", "cc");
+  if (a[-1] == b[-1]) return 0;
+  return a[-1] < b[-1] ? -1 : 1;
 }
 
 std::size_t strnlen(const char* text, std::size_t limit) noexcept {
