@@ -60,15 +60,37 @@ std::int32_t DayNumberOf(const ShortString& date) {
   return slot.number;
 }
 
+// The sweep forms today's date string and a file's for every entry, and
+// most entries share their dates: the last text of each kind is kept with
+// the date it was made of, and made anew only for another date.
+struct Written {
+  std::int32_t year, month, day;
+  ShortString text;
+  bool valid;
+};
+Written LastToday, LastFile;
+
+const ShortString& DateStringOf(Written& last, std::int32_t year, std::int32_t month, std::int32_t day) {
+  if (!last.valid || last.year != year || last.month != month || last.day != day) {
+    last.year = year;
+    last.month = month;
+    last.day = day;
+    last.text = DateString(month, day, year);
+    last.valid = true;
+  }
+  return last.text;
+}
+
 }  // namespace
 
 ShortString TodayDate() {
+  // The date is read at every call; only the text is kept.
   DateReading today = ReadDate();
-  return DateString(today.month, today.day, today.year);
+  return DateStringOf(LastToday, today.year, today.month, today.day);
 }
 
 ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t day) {
-  return DateString(month, day, year);
+  return DateStringOf(LastFile, year, month, day);
 }
 
 std::int32_t DateDayNumber(const ShortString& date) { return DayNumberOf(Copy(date, 1, 80)); }
