@@ -25,10 +25,13 @@ set(CMAKE_CXX_FLAGS_INIT "${AGECUT_DOS_FLAGS}")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,--gc-sections")
 
-# One image whatever the build type: optimised for size (every build type's
-# own optimisation would come after -Os and undo it).
+# One image whatever the build type (every build type's own optimisation
+# would come after this one and undo it): optimised for speed. The program
+# is far below its size limit, and an emulated processor counts every
+# instruction: -O2 takes about a fifth less time per file than -Os in
+# DOSBox, for under 2 KiB more code.
 foreach(config DEBUG RELEASE RELWITHDEBINFO MINSIZEREL)
-  set(CMAKE_CXX_FLAGS_${config} "-Os -g" CACHE STRING "" FORCE)
+  set(CMAKE_CXX_FLAGS_${config} "-O2 -g" CACHE STRING "" FORCE)
   set(CMAKE_ASM_FLAGS_${config} "" CACHE STRING "" FORCE)
 endforeach()
 
