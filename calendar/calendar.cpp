@@ -81,6 +81,15 @@ const ShortString& DateStringOf(Written& last, std::int32_t year, std::int32_t m
   return last.text;
 }
 
+// The sweep asks for the difference of today's date and a file's for every
+// entry, mostly of the same two texts as the last time: it is kept with them.
+struct Difference {
+  ShortString first, second;
+  std::int32_t age;
+  bool valid;
+};
+Difference LastDifference;
+
 }  // namespace
 
 ShortString TodayDate() {
@@ -93,7 +102,10 @@ ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t d
   return DateStringOf(LastFile, year, month, day);
 }
 
-std::int32_t DateDayNumber(const ShortString& date) { return DayNumberOf(Copy(date, 1, 80)); }
+std::int32_t DateDayNumber(const ShortString& date) {
+  // A text of 80 characters or fewer is its own first 80.
+  return date.Length() <= 80 ? DayNumberOf(date) : DayNumberOf(Copy(date, 1, 80));
+}
 
 ShortString DateOfDayNumber(std::int32_t number) {
   // The Fliegel-Van Flandern inverse, in whole numbers; no intermediate
@@ -112,10 +124,18 @@ ShortString DateOfDayNumber(std::int32_t number) {
 }
 
 void DaysBetween(const ShortString& first, const ShortString& second) {
+  if (LastDifference.valid && first == LastDifference.first && second == LastDifference.second) {
+    FileAge = LastDifference.age;
+    return;
+  }
   std::int32_t firstNumber = DateDayNumber(first);
   std::int32_t secondNumber = DateDayNumber(second);
   FileAge = static_cast<std::int32_t>(static_cast<std::uint32_t>(firstNumber) -
                                       static_cast<std::uint32_t>(secondNumber));
+  LastDifference.first = first;
+  LastDifference.second = second;
+  LastDifference.age = FileAge;
+  LastDifference.valid = true;
 }
 
 std::int32_t DayNumber(std::int32_t month, std::int32_t day, std::int32_t year) {
