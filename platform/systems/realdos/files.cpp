@@ -14,6 +14,8 @@
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
 
+#include <cstring>
+
 namespace {
 
 // The disk transfer area of the search (functions 4Eh, 4Fh).
@@ -42,9 +44,15 @@ Entry Opened{};  // opened last
 constexpr std::uint8_t kNeverOpened = kAttrReadOnly | kAttrVolume | kAttrDirectory;
 
 void ToText(const ShortString& text, char (&buffer)[256]) {
-  for (int i = 0; i < text.Length(); ++i) buffer[i] = text.chars[i];
+  std::memcpy(buffer, text.chars, text.Length());
   buffer[text.Length()] = '\0';
 }
+
+// The characters no plain name holds, one bit each: the blank and the
+// control characters, DEL, the wildcards and the path characters.
+constexpr std::uint32_t Bit(unsigned c) { return 1u << (c % 32); }
+constexpr std::uint32_t kNotInName[8] = {
+    0xFFFFFFFFu, Bit(' ') | Bit('*') | Bit('/') | Bit(':') | Bit('?'), Bit('\\'), Bit(127), 0, 0, 0, 0};
 
 bool PlainName(const ShortString& name) {
   const int length = name.Length();
@@ -52,7 +60,7 @@ bool PlainName(const ShortString& name) {
   if (length == 0 || length > 12 || (c[0] == '.' && (length == 1 || (length == 2 && c[1] == '.')))) return false;
   for (int i = 0; i < length; ++i) {
     auto b = static_cast<unsigned char>(c[i]);
-    if (b <= 32 || b == 127 || b == '*' || b == '?' || b == '\\' || b == '/' || b == ':') return false;
+    if ((kNotInName[b / 32] & Bit(b)) != 0) return false;
   }
   return true;
 }
@@ -76,7 +84,8 @@ void Deliver(SearchRecord& record) {
   // both open the same entry. Without the dot the name is the one DOS
   // shows, and the one a mask of it matches. "." and ".." stay as they are.
   if (length > 1 && Area.name[length - 1] == '.' && Area.name[length - 2] != '.') --length;
-  record.name = ShortString::FromBytes(Area.name, length);
+  record.name.length = static_cast<std::uint8_t>(length);
+  std::memcpy(record.name.chars, Area.name, length);
   record.attribute = Area.attribute;
   record.size = Area.size;
   Listed.name = record.name;
