@@ -8,8 +8,6 @@ ShortString::ShortString(const char* text) {
   std::memcpy(chars, text, length);
 }
 
-void ShortString::CopyChars(const ShortString& other) { std::memcpy(chars, other.chars, length); }
-
 ShortString ShortString::FromBytes(const char* bytes, int count) {
   ShortString result;
   if (count > kShortStringCapacity) count = kShortStringCapacity;
@@ -37,10 +35,6 @@ ShortString& ShortString::operator+=(char c) {
 ShortString operator+(ShortString left, const ShortString& right) { return left += right; }
 
 ShortString operator+(ShortString left, char right) { return left += right; }
-
-bool operator==(const ShortString& left, const ShortString& right) {
-  return left.length == right.length && std::memcmp(left.chars, right.chars, left.length) == 0;
-}
 
 ShortString Copy(const ShortString& text, int start, int count) {
   if (start < 1) start = 1;

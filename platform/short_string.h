@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 inline constexpr int kShortStringCapacity = 255;
 
@@ -48,12 +49,14 @@ struct ShortString {
   ShortString& operator+=(char c);
 
  private:
-  void CopyChars(const ShortString& other);
+  void CopyChars(const ShortString& other) { std::memcpy(chars, other.chars, length); }
 };
 
 ShortString operator+(ShortString left, const ShortString& right);
 ShortString operator+(ShortString left, char right);
-bool operator==(const ShortString& left, const ShortString& right);
+inline bool operator==(const ShortString& left, const ShortString& right) {
+  return left.length == right.length && std::memcmp(left.chars, right.chars, left.length) == 0;
+}
 
 // Up to count characters from 1-based position start; empty when start lies
 // past the end, shorter when the text runs out.
