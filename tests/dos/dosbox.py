@@ -27,7 +27,7 @@ memsize=16
 [cpu]
 core=normal
 cputype=386
-cycles=fixed 30000
+cycles={cycles}
 [mixer]
 nosound=true
 [speaker]
@@ -71,6 +71,7 @@ class Session:
     commands: list = None         # batch lines run instead of AGECUT.COM (its
                                   # exit code is then not recorded)
     fetch: tuple = ()             # names of files on T: to read back
+    cycles: str = "fixed 30000"   # the emulated processor's speed
 
 
 @dataclasses.dataclass
@@ -124,7 +125,7 @@ def run(session, programs, dosbox="dosbox"):
             mounts.append(f'@{kind} {mount.letter.lower()} "{mount.path}"{extra}')
         config = os.path.join(root, "dosbox.conf")
         with open(config, "w") as f:
-            f.write(CONFIG.format(mounts="\n".join(mounts)))
+            f.write(CONFIG.format(mounts="\n".join(mounts), cycles=session.cycles))
 
         env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy", TZ=TIME_ZONE, HOME=root)
         command = ["timeout", "-k", "5", str(session.deadline), dosbox, "-conf", config]
