@@ -92,6 +92,7 @@ bool InitialPidNamespaceWithItsProc() {
 // directory's file system; false when the list cannot be read or is longer
 // than it pays to read.
 bool ReadList() {
+  KernelCalled();
   ListReadAt = Now();  // the list shows no lock taken after this moment
   LockCount = 0;
   int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
@@ -139,6 +140,7 @@ bool ReadList() {
 }
 
 void DecideTheWay() {
+  KernelCalled();
   struct statfs directory {};
   bool listFits = InitialPidNamespaceWithItsProc() && statfs(".", &directory) == 0 &&
                   InodesMatchTheList(directory.f_type) && DeviceOfDirectory();
@@ -158,12 +160,15 @@ bool OnTheList(const struct stat& status) {
 // Asks the file itself, through a descriptor that reads nothing and cannot
 // block: a write lease held elsewhere fails the open, an exclusive POSIX or
 // OFD lock shows in a probe for a shared one, and an exclusive flock refuses
-// a shared one (which is let go with the descriptor).
+// a shared one (which is let go with the descriptor). Only a clear "not
+// locked" gives 0: a step that fails in any other way leaves the file
+// counted as held.
 int AskTheFile(const char* name, struct stat& opened) {
+  KernelCalled();
   int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == EWOULDBLOCK ? kErrorSharingViolation : DosError(errno);
   int status = 0;
-  if (fstat(fd, &opened) != 0) status = kErrorAccessDenied;
+  if (fstat(fd, &opened) != 0) status = DosError(errno);
   struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
@@ -173,9 +178,9 @@ int AskTheFile(const char* name, struct stat& opened) {
     if (asked != 0 || probe.l_type != F_UNLCK) status = kErrorSharingViolation;
   }
   // The shared flock, when it is granted, goes with the descriptor's close.
-  if (status == 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) status = kErrorSharingViolation;
-  // Other refusals (a file system that emulates flock with POSIX locks and
-  // wants a writable descriptor) leave the probe above as the answer.
+  if (status == 0 && flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    status = errno == EWOULDBLOCK || errno == EINTR ? kErrorSharingViolation : DosError(errno);
+  }
   close(fd);
   return status;
 }
