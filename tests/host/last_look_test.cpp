@@ -63,5 +63,21 @@ TEST_F(HostTest, TheBytesOfADeletionAreThoseOfTheFileDeleted) {
   EXPECT_EQ(RemovedSize(), 77u);
 }
 
+// The deletion of a file whose judgement waited for an answer: the entry
+// is moved to the run's own name, checked there, and unlinked, or put back
+// when it is not the file looked at; either way no private name is left.
+TEST_F(HostTest, ASetAsideDeletionTakesOnlyTheFileLookedAt) {
+  MakeFile("looked", LocalTime(100), "x");
+  MakeFile("other", LocalTime(100), "x");
+  struct stat looked {}, other {};
+  ASSERT_EQ(lstat("looked", &looked), 0);
+  ASSERT_EQ(lstat("other", &other), 0);
+  EXPECT_NE(DeleteSetAside("other", looked), 0);
+  EXPECT_EQ(DeleteSetAside("looked", looked), 0);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"other"});
+  EXPECT_NE(DeleteSetAside("missing", other), 0);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"other"});
+}
+
 }  // namespace
 }  // namespace e2e
