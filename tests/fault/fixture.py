@@ -114,6 +114,8 @@ class Fixture:
                     problems.append(f"{name} (own file) was replaced")
             elif now != then:
                 problems.append(f"{name} ({role}) was changed")
+        for name in sorted(set(os.listdir(self.dir)) - set(self.roles)):
+            problems.append(f"{name} was left in the directory (no entry of the fixture)")
         for path, then in self.before_outside.items():
             if snapshot(os.path.join(self.root, path)) != then:
                 problems.append(f"{path} is gone or changed")

@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kSkipped = 77;
 constexpr int kDeadlineSeconds = 300;
-const char* const kKinds[] = {"fresh file", "symbolic link", "read-only file"};
 
 struct Options {
   std::string program, scratch, mode = "verbose";
