@@ -62,9 +62,10 @@ def check(mode, fixture, record, status, timed_out, listed_exits):
     elif mode.record == "verbose" and status == 0:
         problems.append("(c) a /V run ending with 0 without its count")
     if mode.record == "list" and status == 0:
-        want = (len(record.listed), sum(fixture.sizes[n] for n in record.listed if n in fixture.sizes))
+        want = (len(record.listed), sum(fixture.sizes[n] for n in record.listed if n in fixture.sizes),
+                len(record.refused))
         if record.list_count != want:
-            problems.append(f"(c) list count {record.list_count} where the list shows {want}")
+            problems.append(f"(c) list count {record.list_count} where the list shows {want} (listed, bytes, refused)")
 
     # (e)
     if status == 0:

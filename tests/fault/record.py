@@ -8,7 +8,8 @@ REFUSED = re.compile(r"^file: (.+) - could not be deleted(?: \([^)]*\))?\.$")
 LISTED = re.compile(r"^file: (.+?)  \d\d-\d\d-\d\d\d\d  [\d,]+ bytes? - would be deleted\.$")
 QUESTION = re.compile(r"Delete (.+?) \(Y/n\)\? (.?)\n?")
 COUNT = re.compile(r"^(\d[\d,]*) files? deleted(?: \(([\d,]+) bytes?\))?(?:; (\d[\d,]*) could not be deleted)?\.$")
-LIST_COUNT = re.compile(r"^(\d[\d,]*) files? would be deleted(?: \(([\d,]+) bytes?\))?\.$")
+LIST_COUNT = re.compile(
+    r"^(\d[\d,]*) files? would be deleted(?: \(([\d,]+) bytes?\))?(?:; (\d[\d,]*) could not be deleted)?\.$")
 
 SEARCH_FAILED = ("The directory could not be searched.", "The directory could not be read to its end.")
 
@@ -24,7 +25,7 @@ class Record:
         self.refused = []
         self.listed = []
         self.count = None  # (files, bytes, refused)
-        self.list_count = None  # (files, bytes)
+        self.list_count = None  # (files, bytes, refused)
         self.answers = []  # (name, answer character as echoed, '' if none)
         # A directory that cannot be searched, or read to its end, says so
         # once for every file it did not deliver.
@@ -45,7 +46,7 @@ class Record:
                     self.count = (number(match.group(1)), number(match.group(2)), number(match.group(3)))
                 match = LIST_COUNT.match(line)
                 if match:
-                    self.list_count = (number(match.group(1)), number(match.group(2)))
+                    self.list_count = (number(match.group(1)), number(match.group(2)), number(match.group(3)))
 
     def answered_yes(self):
         """Names whose last question took Y."""
