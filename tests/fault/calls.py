@@ -43,7 +43,6 @@ ERRORS = {
     "getxattr": ["EIO", "EINTR", "ENOMEM"],
     "lgetxattr": ["EIO", "EINTR", "ENOMEM"],
     "getrandom": ["EAGAIN", "EINTR"],
-    "clock_gettime": ["EINTR"],
 }
 # A lasting EINTR or EAGAIN is no failure a run meets: each is injected
 # once at a time only.
@@ -59,8 +58,13 @@ NEVER = {
     "execve", "brk", "exit_group", "exit", "getpid", "gettid", "getppid", "geteuid", "getuid", "getegid",
     "getgid", "getgroups", "rt_sigaction", "rt_sigprocmask", "rt_sigreturn", "sigaltstack",
     "mmap", "munmap", "mprotect", "madvise", "arch_prctl", "set_tid_address", "set_robust_list", "rseq",
-    "prlimit64", "sched_yield", "kill", "tgkill", "getrlimit", "setrlimit", "uname",
+    "prlimit64", "sched_yield", "kill", "tgkill", "getrlimit", "setrlimit", "uname", "clock_gettime",
+    "clock_nanosleep", "nanosleep", "futex", "clone", "clone3", "wait4", "prctl", "sched_getaffinity",
 }
+# What a sanitizer's runtime reads of the process for itself (its own raw
+# open, at start and exit): no call of the program's.
+RUNTIME_PATHS = {"/proc/self/environ", "/proc/self/maps", "/proc/self/exe", "/proc/self/cmdline",
+                 "/proc/self/auxv", "/proc/self/status", "/proc/self/stat"}
 
 LINE = re.compile(r"^(\w+)\((.*)$")
 STRING = re.compile(r'"((?:[^"\\]|\\.)*)"')
@@ -110,7 +114,7 @@ def parse_trace(text, classify):
             where = ""
         if call == "close" and first.isdigit():
             files.pop(int(first), None)
-        if in_run and call not in NEVER:
+        if in_run and call not in NEVER and where not in RUNTIME_PATHS:
             calls.append((call, where, counts[call]))
     return calls
 

@@ -14,6 +14,11 @@ from record import QUESTION, Record
 
 DEADLINE = 20.0  # seconds a run may take
 
+# LeakSanitizer cannot work under a tracer (it stops the process itself):
+# in sanitizer builds it is off, AddressSanitizer and UBSan stay on.
+ENVIRONMENT = dict(os.environ)
+ENVIRONMENT["ASAN_OPTIONS"] = ":".join(filter(None, [os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))
+
 
 class Settings:
     def __init__(self, programs, scratch, exits):
@@ -77,7 +82,7 @@ def run(settings, mode, index, point=None, trace=False):
     argv = command(settings, mode, root, point, trace)
     started = time.monotonic()
     process = subprocess.Popen(argv, cwd=fixture.dir, stdin=stdin, stdout=stdout, stderr=stderr,
-                               start_new_session=True)
+                               start_new_session=True, env=ENVIRONMENT)
     for fd in opened:
         os.close(fd)
     output = bytearray()
