@@ -61,11 +61,13 @@ const char* Reason(int status) {
   }
 }
 
-// A file kept against the user's request, always reported, with its reason.
+// A file kept against the user's request, always reported, with its
+// reason. A list run deletes nothing: there it is a file a real run could
+// not judge.
 void ReportRefusal(const ShortString& name, int status) {
   ++Refused;
   WriteFileLabel(name);
-  PipeWrite(" |12- could not be deleted");
+  PipeWrite(ListMode ? " |12- could not be looked at" : " |12- could not be deleted");
   PipeWrite(Reason(status));
   PipeWriteLn(".");
 }
@@ -99,7 +101,9 @@ void ListEntry(const SearchRecord& record, const ShortString& fileDate) {
 void WriteCount() {
   ShortString line = "|07" + Counted(Deleted, "file", "files") + (ListMode ? " would be deleted" : " deleted");
   if (Deleted > 0) line += " (" + Counted(DeletedBytes, "byte", "bytes") + ")";
-  if (Refused > 0) line += "; " + GroupedNumber(Refused) + " could not be deleted";
+  if (Refused > 0) {
+    line += "; " + GroupedNumber(Refused) + (ListMode ? " could not be looked at" : " could not be deleted");
+  }
   PipeWriteLn(line + ".");
 }
 

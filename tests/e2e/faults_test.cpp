@@ -18,8 +18,10 @@ class Faults : public e2e::ProgramTest {
  protected:
   // strace, making the calls named fail with error when they touch path
   // (relative to the run's directory, or a descriptor that leads there).
-  static std::vector<std::string> Failing(const std::string& path, const std::string& calls, const std::string& how) {
-    return {"strace", "-f", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=" + calls, "-e", "inject=" + calls + ":" + how};
+  static std::vector<std::string> Failing(const std::string& path, const std::string& calls,
+                                          const std::string& how) {
+    return {"strace", "-f", "-qq", "-o", "/dev/null", "-P", path,
+            "-e", "trace=" + calls, "-e", "inject=" + calls + ":" + how};
   }
   static bool HaveStrace() { return MachineCan("strace -f -qq -o /dev/null -e inject=getpid:error=EIO true"); }
 };

@@ -52,8 +52,8 @@ TEST_P(Terminal, AContinuedPromptAsksAgain) {
   stop.signal = SIGSTOP;
   e2e::Step resume("");
   resume.signal = SIGCONT;
-  e2e::TerminalResult result =
-      e2e::RunOnTerminal(GetParam().path, {"/D:30", "/P", "/V"}, options, {stop, resume, {"Delete f1 (Y/n)? ", "y"}});
+  std::vector<e2e::Step> steps = {stop, resume, {"Delete f1 (Y/n)? ", "y"}};
+  e2e::TerminalResult result = e2e::RunOnTerminal(GetParam().path, {"/D:30", "/P", "/V"}, options, steps);
   EXPECT_EQ(result.exitCode, 0);
   std::string plain = Plain(result.output);
   EXPECT_EQ(Count(plain, "Delete f1 (Y/n)? "), 2) << plain;

@@ -62,9 +62,9 @@ TEST_F(Refusals, AnEntryThatCouldNotBeLookedAtIsReported) {
       {{"/D:30", "/P"}, "file: dim - could not be deleted (I/O error).\r\nDelete old (Y/n)? n\r\n\r\n"},
       {{"/D:30", "/L"},
        "Listing files last written on or before 11-22-2026.\r\n"
-       "file: dim - could not be deleted (I/O error).\r\n"
+       "file: dim - could not be looked at (I/O error).\r\n"
        "file: old  11-12-2026  0 bytes - would be deleted.\r\n"
-       "1 file would be deleted (0 bytes); 1 could not be deleted.\r\n\r\n"},
+       "1 file would be deleted (0 bytes); 1 could not be looked at.\r\n\r\n"},
       {{"/D:30", "old"}, "\r\n"},
   };
   for (const Case& c : cases) {

@@ -23,7 +23,9 @@ namespace {
 char PrivateName[32];
 
 const char* Private() {
-  if (PrivateName[0] == '\0') std::snprintf(PrivateName, sizeof PrivateName, ".agecut-%ld", static_cast<long>(getpid()));
+  if (PrivateName[0] == '\0') {
+    std::snprintf(PrivateName, sizeof PrivateName, ".agecut-%ld", static_cast<long>(getpid()));
+  }
   return PrivateName;
 }
 
