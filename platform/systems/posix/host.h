@@ -192,6 +192,13 @@ int LockedNow(const char* name, const struct stat& judged);
 // at the first question), rather than asking each file before its deletion.
 bool LockListInUse();
 
+// ---- set_aside.cpp --------------------------------------------------------
+
+// Deletes the entry name, whose last look gave looked, with no moment open
+// for another file to take its place: moved to a name only this run uses,
+// checked there, unlinked, or put back. 0, or an error number.
+int DeleteSetAside(const char* name, const struct stat& looked);
+
 // ---- access.cpp -----------------------------------------------------------
 
 // Takes the effective user and groups once, at start.
