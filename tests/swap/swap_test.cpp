@@ -131,6 +131,10 @@ Options Parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   Options options = Parse(argc, argv);
+  // The program is started from inside the swept directory.
+  char resolved[4096];
+  if (realpath(options.program.c_str(), resolved) == nullptr) Fail("find " + options.program);
+  options.program = resolved;
   std::string root = options.scratch + "/" + options.mode;
   std::string swept = root + "/swept", side = root + "/side", outside = root + "/outside";
   if (std::system(("rm -rf '" + root + "'").c_str()) != 0) Fail("clear " + root);
