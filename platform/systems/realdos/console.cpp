@@ -9,7 +9,8 @@
 // A break is acted on at a console write only where a line begins, and
 // never at the start of the line that reports a deletion: that line is
 // always written whole.
-#include "platform/shared/attribute.h"
+#include "platform/shared/console_ops.h"
+#include "platform/shared/stand_in.h"
 #include "platform/systems/realdos/dos.h"
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
@@ -75,11 +76,7 @@ void ToLog(char c) {
   }
 }
 
-char Shown(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  bool acts = c == '\r' || c == '\n' || c == '\b' || c == '\a';
-  return (byte < 32 && !acts) || byte == 127 ? '?' : c;
-}
+char Shown(char c) { return DrawnAsStandIn(static_cast<unsigned char>(c)) ? kStandIn : c; }
 
 }  // namespace
 
@@ -116,14 +113,7 @@ void ConsoleWrite(char c) {
   }
 }
 
-void ConsoleNewLine() {
-  ConsoleWrite('\r');
-  ConsoleWrite('\n');
-}
-
-void SetForeground(std::uint8_t colour) { Attribute = WithForeground(Attribute, colour); }
-
-void SetBackground(std::uint8_t colour) { Attribute = WithBackground(Attribute, colour); }
+std::uint8_t& ConsoleAttribute() { return Attribute; }
 
 std::uint8_t CursorColumn() { return Redirected ? LogColumn : ScreenColumn(); }
 
