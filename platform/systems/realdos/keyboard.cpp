@@ -22,10 +22,8 @@ extern volatile std::uint8_t BreakSignalled;
 
 namespace {
 
-constexpr std::uint16_t kBiosData = 0x40;
 constexpr std::uint16_t kBufferHead = 0x1A, kBufferTail = 0x1C;
 constexpr std::uint16_t kBufferStart = 0x80, kBufferEnd = 0x82;
-constexpr std::uint16_t kBreakFlag = 0x71;
 
 char QueuedScanCode = 0;
 bool ScanCodeQueued = false;
@@ -53,13 +51,13 @@ bool BreakKeyWaiting() {
 }
 
 bool BreakPressed() {
-  return BreakSignalled != 0 || (PeekByte(kBiosData, kBreakFlag) & 0x80) != 0 || BreakKeyWaiting();
+  return BreakSignalled != 0 || (PeekByte(kBiosData, kBiosBreakFlag) & 0x80) != 0 || BreakKeyWaiting();
 }
 
 [[noreturn]] void ActOnBreak() {
   DisableInterrupts();
   PokeWord(kBiosData, kBufferHead, PeekWord(kBiosData, kBufferTail));
-  PokeByte(kBiosData, kBreakFlag, PeekByte(kBiosData, kBreakFlag) & 0x7F);
+  PokeByte(kBiosData, kBiosBreakFlag, PeekByte(kBiosData, kBiosBreakFlag) & 0x7F);
   EnableInterrupts();
   WriteLastWords("^C\r\n");
   Terminate(255);
@@ -71,7 +69,7 @@ void BreakStart() {
   // The BIOS never clears its flag: one left from before this run is not
   // this run's break.
   DisableInterrupts();
-  PokeByte(kBiosData, kBreakFlag, PeekByte(kBiosData, kBreakFlag) & 0x7F);
+  PokeByte(kBiosData, kBiosBreakFlag, PeekByte(kBiosData, kBiosBreakFlag) & 0x7F);
   EnableInterrupts();
   Registers r;
   r.ax = 0x2523;
