@@ -56,8 +56,13 @@ TEST_F(HostTest, LockedFilesAreBusy) {
   // Where the kernel's list is complete, the open sees the locks; elsewhere
   // (another pid namespace, an overlay, a network file system) they are
   // found when the file is about to be deleted.
-  EXPECT_EQ(Open("flocked"), LockListInUse() ? 32 : 0);
-  EXPECT_EQ(Open("posixlocked"), LockListInUse() ? 32 : 0);
+  // So the open refuses exactly what the list shows; a lock the list missed
+  // is still found at the deletion below.
+  for (const char* locked : {"flocked", "posixlocked"}) {
+    struct stat status {};
+    ASSERT_EQ(lstat(locked, &status), 0);
+    EXPECT_EQ(Open(locked), ListedAsLocked(status) ? 32 : 0) << locked;
+  }
   EXPECT_EQ(Open("free"), 0);
   EXPECT_EQ(RemoveFile("flocked"), 32);
   EXPECT_EQ(RemoveFile("posixlocked"), 32);

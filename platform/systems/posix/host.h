@@ -167,9 +167,6 @@ bool ListedAsLocked(const struct stat& status);
 // another error number when the file cannot be asked or is not the judged
 // one any more.
 int LockedNow(const char* name, const struct stat& judged);
-// Whether the kernel's list is the way locks are found in this run (decided
-// at the first question), rather than asking each file before its deletion.
-bool LockListInUse();
 
 // ---- access.cpp -----------------------------------------------------------
 

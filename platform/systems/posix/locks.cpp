@@ -200,8 +200,3 @@ int LockedNow(const char* name, const struct stat& judged) {
   if (status == 0 && !same) status = kErrorAccessDenied;
   return status;
 }
-
-bool LockListInUse() {
-  if (LockWay == Way::Undecided) DecideTheWay();
-  return LockWay == Way::List;
-}
