@@ -5,12 +5,6 @@
 
 #include "platform/systems/posix/host.h"
 
-namespace {
-
-constexpr long kTrustNs = 10'000'000;
-
-}  // namespace
-
 Moment Now() {
   Moment now{};
   clock_gettime(CLOCK_MONOTONIC, &now.at);

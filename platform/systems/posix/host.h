@@ -122,6 +122,7 @@ void InstallSignals();
 // What the host has looked at is trusted for a short while: up to 10 ms
 // from the moment just before the look, and never across a key read (a
 // prompt can last any time). Past that, it looks again before it deletes.
+inline constexpr long kTrustNs = 10'000'000;
 struct Moment {
   struct timespec at;
   unsigned keyReads;
