@@ -8,7 +8,8 @@
 // long a look is trusted, local_time.cpp the conversion to local time,
 // clock.cpp the date and the time of day, search.cpp the directory search,
 // locks.cpp other processes' locks, access.cpp the user's rights, files.cpp
-// opening, stamping and deleting. What the program claims to be (tag, mask,
+// opening, stamping and deleting, conventions.cpp --help and --version.
+// What the program claims to be (tag, mask,
 // parameters, break key) is the persona's, linked beside. No room
 // reads another's variables; they meet only through the functions below.
 #pragma once
@@ -33,6 +34,12 @@ void HostStart(int argc, char** argv);
 // error (as they were at start): never deleted, as a log it writes into the
 // swept directory would be.
 bool IsOwnStandardFile(const struct stat& status);
+
+// ---- conventions.cpp ------------------------------------------------------
+
+// Before the parameters reach the persona: --help becomes /?, --version
+// writes the name and version and ends the process (exit code 0).
+void TakeHostConventions(int count, char** texts);
 
 // The exit code of a run whose console output could not be written.
 inline constexpr int kConsoleFailureExit = 74;
