@@ -6,9 +6,9 @@
 // character other than those four is shown as "?", so no text can steer
 // whatever displays it.
 //
-// A break is acted on at a console write only where a line begins, and
-// never at the start of the line that reports a deletion: that line is
-// always written whole.
+// The break key is acted on here: at a console write only where a line
+// begins, and never at the start of the line that reports a deletion (that
+// line is always written whole); and wherever CheckBreak is called.
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
 #include "platform/systems/realdos/dos.h"
@@ -78,6 +78,17 @@ void ToLog(char c) {
 
 char Shown(char c) { return DrawnAsStandIn(static_cast<unsigned char>(c)) ? kStandIn : c; }
 
+// The break key's last words: to standard output and, when that is
+// redirected, to the screen as well; a failed write is ignored.
+void WriteLastWords(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (Redirected && HeldLength < static_cast<int>(sizeof Held)) Held[HeldLength++] = *c;
+    ScreenPut(*c, Attribute);
+  }
+  if (Redirected && HeldLength > 0) WriteToHandle1(Held, HeldLength);
+  HeldLength = 0;
+}
+
 }  // namespace
 
 void ConsoleStart() {
@@ -132,13 +143,15 @@ void FlushOutput() {
 
 void ExpectReportLine() { ReportOwed = true; }
 
-void WriteLastWords(const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (Redirected && HeldLength < static_cast<int>(sizeof Held)) Held[HeldLength++] = *c;
-    ScreenPut(*c, Attribute);
-  }
-  if (Redirected && HeldLength > 0) WriteToHandle1(Held, HeldLength);
-  HeldLength = 0;
+void CheckBreak() {
+  if (BreakPressed()) EndByBreak();
+}
+
+void EndByBreak() {
+  // The keys typed ahead are discarded, so that they do not reach the shell.
+  ForgetBreak();
+  WriteLastWords("^C\r\n");
+  Terminate(255);
 }
 
 void FailRun(const char* message) {

@@ -27,6 +27,9 @@ void CallDos(Registers& registers);
 void CallVideo(Registers& registers);
 void CallKeyboard(Registers& registers);
 
+// Ends the process with code (function 4Ch); nothing is flushed.
+[[noreturn]] void Terminate(std::uint8_t code);
+
 inline std::uint16_t Near(const void* pointer) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));
 }
