@@ -33,5 +33,7 @@ ShortString DateOfDayNumber(std::int32_t number);
 // year), in whole numbers with every division truncating toward zero. For
 // every field a date string can hold (month and day -9 to 99, year -999 to
 // 9999) it is the same number as the formula's steps in floating point, and
-// no intermediate value leaves 32 bits; so no coprocessor is needed.
+// no intermediate value leaves 32 bits; so no coprocessor is needed. Only the
+// calendar itself calls it; it stays in the interface so that the formula is
+// checked against known day numbers on its own.
 std::int32_t DayNumber(std::int32_t month, std::int32_t day, std::int32_t year);

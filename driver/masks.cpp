@@ -24,6 +24,8 @@
 // answer.
 #include "driver/driver.h"
 
+#include "platform/shared/ascii.h"
+
 namespace {
 
 std::int32_t MaskCount = 0;  // masks among the parameters
@@ -31,8 +33,6 @@ bool Indexed = false;        // the table and the list below are in use
 std::uint32_t* Words = nullptr;
 std::uint32_t Slots = 0;
 std::int32_t WildcardCount = 0;
-
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool HasWildcard(const ShortString& mask) {
   for (int i = 1; i <= mask.Length(); ++i) {
@@ -47,7 +47,7 @@ std::uint32_t FoldedHash(const ShortString& text) {
   std::uint32_t hash = 2166136261u;
   const int length = text.At(text.Length()) == '.' ? text.Length() - 1 : text.Length();
   for (int i = 1; i <= length; ++i) {
-    hash ^= static_cast<unsigned char>(Fold(text.At(i)));
+    hash ^= static_cast<unsigned char>(AsciiLower(text.At(i)));
     hash *= 16777619u;
   }
   return hash;

@@ -1,8 +1,8 @@
 #include "platform/personas/wildcards.h"
 
-namespace {
+#include "platform/shared/ascii.h"
 
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+namespace {
 
 // Position of the last dot, 0 when there is none.
 int LastDot(const ShortString& text) {
@@ -27,7 +27,7 @@ bool FieldMatches(const Field& mask, const Field& name) {
     char m = mask.At(i);
     if (m == '*') return true;
     if (m == '?') continue;
-    if (i >= name.Length() || Fold(m) != Fold(name.At(i))) return false;
+    if (i >= name.Length() || AsciiLower(m) != AsciiLower(name.At(i))) return false;
   }
   return true;
 }
@@ -44,7 +44,7 @@ bool RunningWildcardsMatch(const ShortString& mask, const ShortString& name) {
     if (m <= mask.Length() && c == '*') {
       star = m++;
       starName = n;
-    } else if (m <= mask.Length() && (c == '?' || Fold(c) == Fold(name.At(n)))) {
+    } else if (m <= mask.Length() && (c == '?' || AsciiLower(c) == AsciiLower(name.At(n)))) {
       ++m;
       ++n;
     } else if (star != 0) {

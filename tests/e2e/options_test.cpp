@@ -50,6 +50,41 @@ TEST_P(Options, EarlyEnds) {
   }
 }
 
+// The host conventions: --help is the usage text, as /? is; --version is
+// the name and the version alone. The first of the two decides; either only
+// as a whole parameter, and neither is a name mask: nothing is deleted.
+TEST_P(Options, HelpAndVersionAsOnEveryLinuxCommand) {
+  const std::string version = std::string(IsDos() ? "agecut-dos" : "agecut-os2") + " " + AGECUT_VERSION + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  } cases[] = {
+      {{"--help"}, Banner() + kUsage},
+      {{"/D:30", "--help"}, Banner() + kUsage},
+      {{"--help", "--version"}, Banner() + kUsage},
+      {{"--version"}, version},
+      {{"/D:30", "/V", "--version"}, version},
+      {{"--version", "--help"}, version},
+  };
+  MakeFile(dir / "old", LocalTime(400));
+  MakeFile(dir / "--help", LocalTime(400));
+  MakeFile(dir / "--version", LocalTime(400));
+  for (const Case& c : cases) {
+    e2e::Result result = Run(c.args);
+    EXPECT_EQ(result.output, c.output) << c.args[0];
+    EXPECT_EQ(result.exitCode, 0) << c.args[0];
+    EXPECT_TRUE(Exists(dir / "old")) << c.args[0];
+    EXPECT_TRUE(Exists(dir / "--help")) << c.args[0];
+    EXPECT_TRUE(Exists(dir / "--version")) << c.args[0];
+  }
+  // Spelt any other way, they are name masks like any other parameter.
+  e2e::Result result = Run({"--HELP", "--versions", "/D:30"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_FALSE(Exists(dir / "--help"));
+  EXPECT_TRUE(Exists(dir / "--version"));
+  EXPECT_TRUE(Exists(dir / "old"));
+}
+
 TEST_P(Options, ParametersFollowThePlatform) {
   // A DOS command tail holds 127 characters: a longer line is refused whole
   // (cut, it would be another request); OS/2 sees every parameter.
@@ -70,12 +105,28 @@ TEST_P(Options, ParametersFollowThePlatform) {
   EXPECT_EQ(AfterBanner(result), IsDos() ? "Warning: /x is not a valid parameter!\n"
                                          : "Warning: /x?[2j is not a valid parameter!\n");
 
-  // An empty parameter: DOS never sees it, OS/2 skips it; alone, it leaves
-  // no parameter at all.
-  result = Run({""});
-  EXPECT_EQ(AfterBanner(result), kUsage);
-  result = Run({"", "/D:0"});
-  EXPECT_EQ(AfterBanner(result), kMissingAge);
+}
+
+// A mask the shell left empty ("$MASK") must not widen the run to every
+// old file: OS/2 takes the empty parameter as the option loop does (the
+// usage text), DOS, whose command tail cannot hold one, refuses the line.
+TEST_P(Options, AnEmptyParameterSearchesNothing) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {""}, {"/D:30", ""}, {"", "/D:30"}, {"/D:30", "/V", "", "*.log"}}) {
+    TempDir here;
+    MakeFile(here / "old.txt", LocalTime(100));
+    MakeFile(here / "old.log", LocalTime(100));
+    Result result = e2e::Run(GetParam().path, args, In(here));
+    if (IsDos()) {
+      EXPECT_EQ(result.output, "");
+      EXPECT_EQ(result.exitCode, 64);
+      EXPECT_NE(result.errors.find("empty parameter"), std::string::npos) << result.errors;
+    } else {
+      EXPECT_EQ(AfterBanner(result), kUsage);
+      EXPECT_EQ(result.exitCode, 0);
+    }
+    EXPECT_EQ(Names(here.path()), (std::vector<std::string>{"old.log", "old.txt"}));
+  }
 }
 
 }  // namespace

@@ -124,6 +124,11 @@ TEST_F(DriverTest, SweepDeletesWhatIsOldEnoughAndNothingElse) {
       {"1999", kAttrArchive, fake::Stamp(1999, 12, 31)},
       {"subdir", kAttrDirectory, DaysAgo(365)},
       {"LABEL", kAttrVolume, DaysAgo(365)},
+      // The fake opens these, as a platform must not: the attribute bits
+      // alone keep them.
+      {"hiddendir", kAttrDirectory | kAttrHidden, DaysAgo(365)},
+      {"systemdir", kAttrDirectory | kAttrSystem | kAttrArchive, DaysAgo(365)},
+      {"LABEL2", kAttrVolume | kAttrArchive, DaysAgo(365)},
       {".hidden", kAttrArchive | kAttrHidden, DaysAgo(365)},
       {"system", kAttrSystem, DaysAgo(365)},
       {"plain", 0, DaysAgo(365)},
@@ -162,18 +167,18 @@ TEST_F(DriverTest, VerboseReportsAfterTheDeletionAndRefusalsAlways) {
             "Deleting files last written on or before 11-22-2026.\r\n"
             "file: gone - deleted.\r\n"
             "file: a|12b - deleted.\r\n"
-            "file: stuck - could not be deleted.\r\n"
+            "file: stuck - could not be deleted (access denied).\r\n"
             "2 files deleted (1,234 bytes); 1 could not be deleted.\r\n"
             "\r\ndone!\r\nTime elapsed: 0.00 seconds\r\n");
   std::string coloured = fake::ColouredText();
   EXPECT_NE(coloured.find("file: {0F}a|12b {07}- deleted."), std::string::npos);
-  EXPECT_NE(coloured.find("{0F}stuck {0C}- could not be deleted."), std::string::npos);
+  EXPECT_NE(coloured.find("{0F}stuck {0C}- could not be deleted (access denied)."), std::string::npos);
 
   // Without /V a refusal is still reported, a success is not.
   fake::Reset();
   fake::Fake().entries = {{"gone", kAttrArchive, DaysAgo(40)}, {"stuck", kAttrArchive, DaysAgo(40), 0, 0, 5}};
   text = Run({"/D:30"});
-  EXPECT_EQ(text.substr(0, text.find("done!")), "file: stuck - could not be deleted.\r\n\r\n");
+  EXPECT_EQ(text.substr(0, text.find("done!")), "file: stuck - could not be deleted (access denied).\r\n\r\n");
 }
 
 TEST_F(DriverTest, PromptAsksUntilYesOrNo) {

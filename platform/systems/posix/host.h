@@ -8,7 +8,8 @@
 // long a look is trusted, local_time.cpp the conversion to local time,
 // clock.cpp the date and the time of day, search.cpp the directory search,
 // locks.cpp other processes' locks, access.cpp the user's rights, files.cpp
-// opening, stamping and deleting. What the program claims to be (tag, mask,
+// opening, stamping and deleting, conventions.cpp --help and --version.
+// What the program claims to be (tag, mask,
 // parameters, break key) is the persona's, linked beside. No room
 // reads another's variables; they meet only through the functions below.
 #pragma once
@@ -34,6 +35,19 @@ void HostStart(int argc, char** argv);
 // swept directory would be.
 bool IsOwnStandardFile(const struct stat& status);
 
+// Before the search: when the file behind a standard descriptor could not
+// be looked at (fstat failed, other than for a closed descriptor), the
+// program cannot tell its own files from the others, so it deletes nothing:
+// a line on standard error, exit code kOwnFilesUnknownExit.
+void EndIfOwnFilesUnknown();
+inline constexpr int kOwnFilesUnknownExit = 71;
+
+// ---- conventions.cpp ------------------------------------------------------
+
+// Before the parameters reach the persona: --help becomes /?, --version
+// writes the name and version and ends the process (exit code 0).
+void TakeHostConventions(int count, char** texts);
+
 // The exit code of a run whose console output could not be written.
 inline constexpr int kConsoleFailureExit = 74;
 // The exit code of a command line the program would have to cut: for
@@ -55,14 +69,19 @@ void FlushScreen();
 void ReleasePendingCharacter();
 // Brings the terminal back to its default colours, if they were changed.
 void ResetColours();
-// The same from a signal handler: one write, nothing held is touched.
-void ResetColoursFromSignal();
 // The last words of a run ended by the break key: what is held, "^C" and a
 // line end, the default colours; a failure to write them is ignored.
 void WriteBreakWords();
 // Ends the run at once with kConsoleFailureExit and one line on standard
 // error, the terminal restored.
 [[noreturn]] void ConsoleFailed();
+// agecut-dos: a remembered Ctrl-C ends the run here, with 255.
+void CheckBreak();
+// The same before console output, except while a deletion's report line is
+// written: from the deletion to the end of its line (or the next key read,
+// search step or deletion) the break waits, so that no deleted file goes
+// unreported.
+void CheckBreakBeforeOutput();
 // Ends the run (ConsoleFailed) when standard output is a pipe or socket
 // whose reader has gone: a deletion could not be told to anyone.
 void EndIfReaderGone();
@@ -78,6 +97,9 @@ void LineFed();
 // drawn after it up to and including the next line end: a question reaches
 // whoever answers it, with its answer. A write to fd that fails is ignored.
 void EchoLineTo(int fd);
+// Writes a carriage return and the line drawn since the last line end
+// (plain) on fd again; a failed write is ignored.
+void RedrawLineOn(int fd);
 
 // ---- terminal.cpp ---------------------------------------------------------
 
@@ -92,42 +114,55 @@ void RestoreTerminal();
 void RestoreTerminalFromSignal();
 // Whether key mode is on.
 bool KeyModeActive();
+// The console tells whether it left colours other than the default in force,
+// so that a signal that ends the run can bring the default back (one write,
+// nothing held is touched).
+void NoteColoursChanged(bool changed);
+void ResetColoursFromSignal();
 // The terminal the keys come from, for writing, when standard output does
 // not show it (a file, a pipe, another terminal): standard input itself
 // when it is open for writing, else that terminal opened by its name.
 // -1 when standard output is that terminal, or it cannot be written.
 int AnswererTerminal();
 
-// ---- keyboard.cpp ---------------------------------------------------------
-
-// How many keys have been asked for; a look is never trusted across one.
-unsigned KeyReadCount();
-
 // ---- signals.cpp ----------------------------------------------------------
 
-// agecut-dos: a remembered Ctrl-C ends the run here, with 255.
-void CheckBreak();
-// The same before console output, except while a deletion's report line is
-// written: from the deletion to the end of its line (or the next key read,
-// search step or deletion) the break waits, so that no deleted file goes
-// unreported.
-void CheckBreakBeforeOutput();
+// The signal handlers only remember: the break key (agecut-dos), a
+// continue. The console acts on the break (CheckBreak).
+bool BreakIsPending();
+// From a deletion to the end of its report line the break waits.
 void HoldBreakUntilLineEnd();
+bool BreakIsHeld();
 // Called by the console at every line feed.
 void LineEnded();
 void InstallSignals();
+// Whether the run has been continued (SIGCONT) since the last call.
+bool TakeContinued();
 
 // ---- freshness.cpp --------------------------------------------------------
 
 // What the host has looked at is trusted for a short while: up to 10 ms
-// from the moment just before the look, and never across a key read (a
+// from the moment just before the look (the kernel's lock list likewise), and never across a key read (a
 // prompt can last any time). Past that, it looks again before it deletes.
+inline constexpr long kTrustNs = 10'000'000;
 struct Moment {
   struct timespec at;
   unsigned keyReads;
 };
 Moment Now();
 bool Fresh(const Moment& then);
+// Counted by WaitKey: how many keys have been asked for; a look is never
+// trusted across one.
+void NoteKeyRead();
+unsigned KeyReadCount();
+
+// A look at a file decides its deletion only while it is the host's last
+// call of the kernel: every room calls KernelCalled before each system call
+// it makes once the run has started (a signal handler too), and a look
+// notes KernelCallCount after itself. A deletion whose look is not the
+// last call looks again, directly before it deletes.
+void KernelCalled();
+unsigned KernelCallCount();
 
 // ---- local_time.cpp -------------------------------------------------------
 
@@ -153,9 +188,10 @@ HostLocalTime LocalFields(time_t when, OffsetCache& cache);
 
 // ---- search.cpp -----------------------------------------------------------
 
-// The lstat the search took of the entry it delivered last, and the moment
-// just before it was taken, when that entry has this name; null otherwise.
-const struct stat* ListedStatus(const ShortString& name, Moment& lookedAt);
+// The lstat the search took of the entry it delivered last, and the
+// KernelCallCount just after it, when that entry has this name; null
+// otherwise.
+const struct stat* ListedStatus(const ShortString& name, unsigned& lookedAt);
 
 // ---- locks.cpp ------------------------------------------------------------
 
@@ -167,26 +203,35 @@ bool ListedAsLocked(const struct stat& status);
 // another error number when the file cannot be asked or is not the judged
 // one any more.
 int LockedNow(const char* name, const struct stat& judged);
-// Whether the kernel's list is the way locks are found in this run (decided
-// at the first question), rather than asking each file before its deletion.
-bool LockListInUse();
+
+// ---- set_aside.cpp --------------------------------------------------------
+
+// Deletes the entry name, whose last look gave looked, with no moment open
+// for another file to take its place: moved to a name only this run uses,
+// checked there, unlinked, or put back. 0, or an error number.
+int DeleteSetAside(const char* name, const struct stat& looked);
 
 // ---- access.cpp -----------------------------------------------------------
 
 // Takes the effective user and groups once, at start.
 void AccessStart();
-// Whether the user may open the file for reading and writing, by its mode
-// bits (root may always).
+// Whether the user may open the file for reading and writing, as an open
+// would judge it, ACLs included; a system call only where the mode bits
+// and the owner cannot settle it.
 bool MayReadAndWrite(const struct stat& status, const char* name);
 
 // ---- Errors ---------------------------------------------------------------
 
-// A host error number in the DOS numbering the program knows.
+// A host error number in the DOS numbering the program knows: the one that
+// says what happened, general failure where none does.
 inline int DosError(int error) {
   switch (error) {
     case ENOENT: return kErrorFileNotFound;
     case ENOTDIR: return kErrorPathNotFound;
-    case EBUSY: case ETXTBSY: return kErrorSharingViolation;
-    default: return kErrorAccessDenied;
+    case EACCES: case EPERM: return kErrorAccessDenied;
+    case EROFS: return kErrorWriteProtected;
+    case EIO: return kErrorReadFault;
+    case EBUSY: case ETXTBSY: case ENOLCK: return kErrorSharingViolation;
+    default: return kErrorGeneralFailure;
   }
 }

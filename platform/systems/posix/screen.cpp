@@ -16,7 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/shared/attribute.h"
+#include "platform/shared/console_ops.h"
+#include "platform/shared/stand_in.h"
 #include "platform/systems/posix/host.h"
 #include "platform/platform.h"
 
@@ -47,6 +48,7 @@ std::uint8_t PendingAttribute = 0x07;
 bool AwaitWritable() {
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
   for (;;) {
+    KernelCalled();
     int ready = poll(&output, 1, -1);
     if (ready < 0 && errno == EINTR) continue;
     return ready == 1 && (output.revents & POLLOUT) != 0;
@@ -59,6 +61,7 @@ bool AwaitWritable() {
 bool WriteHeld() {
   bool complete = !OutputClosed;
   for (int done = 0; complete && done < OutLength;) {
+    KernelCalled();
     ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -112,6 +115,7 @@ void EmitAttribute(std::uint8_t attribute) {
   if (attribute & 0x80) EmitText(";5");
   EmitText("m");
   Shown = attribute;
+  NoteColoursChanged(attribute != 0x07);
 }
 
 // Draws one screen character (one to four bytes) and advances the cursor.
@@ -130,8 +134,8 @@ void DrawCell(const unsigned char* bytes, int count, std::uint8_t attribute) {
 }
 
 void DrawStandIn(std::uint8_t attribute) {
-  const unsigned char question = '?';
-  DrawCell(&question, 1, attribute);
+  const auto standIn = static_cast<unsigned char>(kStandIn);
+  DrawCell(&standIn, 1, attribute);
 }
 
 // Whether byte may follow the held bytes in a well-formed sequence (no
@@ -242,13 +246,6 @@ void ResetColours() {
   if (UseColour && Shown != 0x07) EmitText("\x1b[0m");
 }
 
-void ResetColoursFromSignal() {
-  if (UseColour && Shown != 0x07) {
-    ssize_t ignored = write(STDOUT_FILENO, "\x1b[0m", 4);
-    (void)ignored;
-  }
-}
-
 void WriteBreakWords() {
   PendingLength = 0;
   WriteHeld();
@@ -257,9 +254,25 @@ void WriteBreakWords() {
   WriteHeld();
 }
 
+// The break is remembered by the signal handler and acted on here, where
+// its last words are written. The last word cannot fail the run: it ends
+// with 255 even when "^C" cannot be written.
+void CheckBreak() {
+  LineEnded();
+  if (!BreakIsPending()) return;
+  RestoreTerminal();
+  WriteBreakWords();
+  std::exit(255);
+}
+
+void CheckBreakBeforeOutput() {
+  if (!BreakIsHeld()) CheckBreak();
+}
+
 void EndIfReaderGone() {
   if (!OutputIsStream) return;
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
+  KernelCalled();
   if (poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP))) ConsoleFailed();
 }
 
@@ -283,7 +296,7 @@ void ConsoleWrite(char c) {
     }
     ReleasePendingCharacter();
   }
-  if (byte < 32 || byte == 127) {
+  if (IsControlByte(byte)) {
     ControlCharacter(byte);
   } else if (byte < 0x80) {
     DrawCell(&byte, 1, Attribute);
@@ -299,13 +312,6 @@ void ConsoleWrite(char c) {
   }
 }
 
-void ConsoleNewLine() {
-  ConsoleWrite('\r');
-  ConsoleWrite('\n');
-}
-
-void SetForeground(std::uint8_t colour) { Attribute = WithForeground(Attribute, colour); }
-
-void SetBackground(std::uint8_t colour) { Attribute = WithBackground(Attribute, colour); }
+std::uint8_t& ConsoleAttribute() { return Attribute; }
 
 std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(Column < 255 ? Column : 255); }

@@ -1,7 +1,6 @@
 // Signals on the host: Ctrl-C as the DOS break key or as the end of an OS/2
 // program, and the terminal left as it was found whatever ends the run.
 #include <csignal>
-#include <cstdlib>
 
 #include "platform/systems/posix/host.h"
 
@@ -9,17 +8,26 @@ namespace {
 
 volatile sig_atomic_t BreakPending = 0;  // agecut-dos: Ctrl-C seen, not yet acted on
 bool BreakHeld = false;                  // a deletion's report line is being written
+volatile sig_atomic_t Continued = 0;     // SIGCONT came, the question not yet shown again
 
 void OnBreak(int) { BreakPending = 1; }
 
 void OnFatalSignal(int signal) {
   RestoreTerminalFromSignal();
-  ResetColoursFromSignal();
+  ResetColoursFromSignal();  // the terminal's, not the console's: see terminal.cpp
   std::signal(signal, SIG_DFL);
   raise(signal);
 }
 
+// Interrupts a key read, which shows its question again (the terminal
+// may have been used by others while the run was stopped).
+void OnContinue(int) {
+  KernelCalled();
+  Continued = 1;
+}
+
 void OnStop(int) {
+  KernelCalled();
   bool wasKeyMode = KeyModeActive();
   RestoreTerminalFromSignal();
   std::signal(SIGTSTP, SIG_DFL);
@@ -37,23 +45,19 @@ void OnStop(int) {
 
 }  // namespace
 
-// The last word cannot fail the run: it ends with 255 even when "^C" cannot
-// be written.
-void CheckBreak() {
-  BreakHeld = false;
-  if (!BreakPending) return;
-  RestoreTerminal();
-  WriteBreakWords();
-  std::exit(255);
+bool TakeContinued() {
+  bool continued = Continued != 0;
+  Continued = 0;
+  return continued;
 }
 
 void HoldBreakUntilLineEnd() { BreakHeld = true; }
 
 void LineEnded() { BreakHeld = false; }
 
-void CheckBreakBeforeOutput() {
-  if (!BreakHeld) CheckBreak();
-}
+bool BreakIsPending() { return BreakPending != 0; }
+
+bool BreakIsHeld() { return BreakHeld; }
 
 void InstallSignals() {
   // A closed pipe, and a file grown to the size limit, are failed writes,
@@ -71,4 +75,6 @@ void InstallSignals() {
   sigaction(SIGQUIT, &action, nullptr);
   action.sa_handler = OnStop;
   sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = OnContinue;
+  sigaction(SIGCONT, &action, nullptr);
 }

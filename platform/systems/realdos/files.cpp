@@ -37,9 +37,11 @@ struct Entry {
   std::uint8_t attribute;
   bool valid;
   bool touchable;  // a plain name, and an attribute that may be opened
+  std::uint32_t size;
 };
 Entry Listed{};  // delivered last by the search
 Entry Opened{};  // opened last
+std::uint32_t Removed = 0;  // the size of the file deleted last
 
 constexpr std::uint8_t kNeverOpened = kAttrReadOnly | kAttrVolume | kAttrDirectory;
 
@@ -92,6 +94,7 @@ void Deliver(SearchRecord& record) {
   Listed.attribute = record.attribute;
   Listed.valid = true;
   Listed.touchable = PlainName(record.name) && (record.attribute & kNeverOpened) == 0;
+  Listed.size = Area.size;
 }
 
 int Ended(int status) {
@@ -198,9 +201,13 @@ int RemoveFile(const ShortString& name) {
   r.dx = Near(path);
   CallDos(r);
   if (r.carry) return r.ax;
+  // DOS deletes what the directory listed: the search's size is the file's.
+  Removed = Opened.size;
   Opened.valid = false;
   return 0;
 }
+
+std::uint64_t RemovedSize() { return Removed; }
 
 ShortString DriveDirectory(std::uint8_t drive) {
   std::uint8_t number = drive;
