@@ -114,8 +114,21 @@ def option_cases():
             return problems
         return check
 
+    def dos_1(context):
+        # DOSBox's VER SET makes DOS answer version 1.0: the program says
+        # what it needs and ends, before it has looked at a file.
+        folder = folder_with(context, {"OLD.TXT": 100})
+        outcome = run(context, mounts=[dosbox.Mount("C", folder)],
+                      commands=["ver set 1 0", "T:\\AGECUT.COM /D:30", "ver set 5 0"])
+        rows = ["".join(c for c, _ in row).rstrip() for row in outcome.cells]
+        problems = [] if [row for row in rows if row] == ["agecut needs DOS 2.0 or later."] else [
+            f"screen: {[row for row in rows if row]}"]
+        if left_in(folder) != ["OLD.TXT"]:
+            problems.append(f"files left: {left_in(folder)}")
+        return problems
+
     return [(repr(row[0]) if len(row[0]) < 20 else f"a tail of {len(row[0])} characters", case(*row))
-            for row in table]
+            for row in table] + [("DOS 1.0: refused before the search", dos_1)]
 
 
 # ---- Redirected output ---------------------------------------------------------

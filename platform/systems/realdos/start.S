@@ -4,13 +4,13 @@
 #
 # Before any 32-bit instruction runs, the processor is checked: the compiled
 # code needs a 386 (32-bit registers in real mode), so on anything less the
-# program refuses, before it has looked at a file. It holds no
-# floating-point instruction and runs without a coprocessor. Then the stack
-# must lie above the program's data with the room the linker script
-# reserves; the upper half of ESP is cleared (the compiled code addresses
-# the stack through ESP), .bss zeroed and the constructors of .init_array
-# called. The compiled routines end with a 32-bit return, so they are
-# called with calll.
+# program refuses, before it has looked at a file; so it does on DOS 1. It
+# holds no floating-point instruction and runs without a coprocessor. Then
+# the stack must lie above the program's data with the room the linker
+# script reserves; the upper half of ESP is cleared (the compiled code
+# addresses the stack through ESP), .bss zeroed and the constructors of
+# .init_array called. The compiled routines end with a 32-bit return, so
+# they are called with calll.
 
   .code16
   .section .text.start, "ax"
@@ -41,6 +41,13 @@ _start:
   testw $0x7000, %ax
   jz no_386
 
+  # DOS 2.0 or later: the program works through handles and the search of
+  # functions 4Eh and 4Fh. DOS 1 answers function 30h with AL = 0.
+  movb $0x30, %ah
+  int $0x21
+  cmpb $2, %al
+  jb no_dos2
+
   # The stack DOS gave must clear the program's data by the reserve.
   cmpw $__stack_floor, %sp
   jb no_memory
@@ -65,6 +72,11 @@ _start:
   movw $0x4C00, %ax
   int $0x21
 
+no_dos2:
+  movw $message_dos2, %dx
+  movb $0x09, %ah
+  int $0x21
+  int $0x20           # DOS 1 has no exit code: function 4Ch came with DOS 2
 no_386:
   movw $message_386, %dx
   jmp refuse
@@ -79,5 +91,7 @@ refuse:
   .section .rodata.start, "a"
 message_386:
   .ascii "agecut needs a 386 or later processor.\r\n$"
+message_dos2:
+  .ascii "agecut needs DOS 2.0 or later.\r\n$"
 message_memory:
   .ascii "agecut needs more free memory.\r\n$"
