@@ -15,12 +15,14 @@ set(CMAKE_ASM_COMPILER gcc)
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 
 # Real-mode code (GCC's .code16gcc), no run-time support of any kind. The
-# stack stays aligned to 4; no loop is turned into a library call; every
-# function and datum in a section of its own, so that the linker keeps only
-# what is used. min-pagesize=0: offsets below 4 KiB (the program segment
+# stack stays aligned to 4; the first three arguments of every call go in
+# registers (regparm=3: fewer instructions per call, and nothing is linked
+# that expects another convention, the assembly routines taking no
+# arguments); no loop is turned into a library call; every function and
+# datum in a section of its own, so that the linker keeps only what is used. min-pagesize=0: offsets below 4 KiB (the program segment
 # prefix) are real addresses here, not null pointers.
 set(AGECUT_DOS_FLAGS
-  "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -fcf-protection=none -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections --param=min-pagesize=0")
+  "-m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -fcf-protection=none -mpreferred-stack-boundary=2 -mregparm=3 -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections --param=min-pagesize=0")
 set(CMAKE_CXX_FLAGS_INIT "${AGECUT_DOS_FLAGS}")
 set(CMAKE_ASM_FLAGS_INIT "-m16")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,--gc-sections")
