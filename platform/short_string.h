@@ -8,7 +8,8 @@
 //
 // A copy takes the length and the characters in use, not the whole 255:
 // the texts are mostly short names, and on a slow processor copying the
-// unused rest each time a text is passed was most of the program's work.
+// unused rest each time a text is passed would be most of the program's
+// work.
 //
 // Positions in the free routines below count from 1, as texts are counted in
 // the program's messages ("the third character of the parameter").
