@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     }
   }
   if (i >= argc) Usage();
-  const char* program = argv[i++];
+  char program[4096];
+  if (realpath(argv[i++], program) == nullptr) Refuse("cannot read the program");
   if (!lineGiven) {
     for (; i < argc; ++i) {
       if (!TheSettings.commandLine.empty()) TheSettings.commandLine += ' ';
