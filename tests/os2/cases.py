@@ -65,9 +65,10 @@ def screen_cases():
         return exit_problems(outcome, 0) + screen_problems(outcome, BANNER + warning("/x"), cursor=(24, 0))
 
     def mid_line(context):
-        # The rule starts where the cursor is, up to column 80.
+        # The run's first line end takes the banner to column 1; an empty
+        # directory swept leaves its empty line and the closing lines.
         outcome = run(context, context.directory(), cursor=(2, 30), parameters=["/d:5"])
-        return exit_problems(outcome, 0) + screen_problems(outcome, BANNER + MISSING_AGE, cursor=(2, 30))
+        return exit_problems(outcome, 0) + screen_problems(outcome, BANNER + END, cursor=(2, 30))
 
     return [("banner and usage", plain_banner), ("on a blue background", on_blue),
             ("from the last row", scrolling), ("from the middle of a line", mid_line)]
