@@ -46,6 +46,8 @@ class Reader:
         self.data = data
         self.failures = []
         self.notes = []
+        self.records = []  # each fixup record: where it starts, its fields
+        self.header = 0
 
     def fail(self, text):
         self.failures.append(text)
@@ -81,13 +83,17 @@ class Reader:
 
 def read(path):
     with open(path, "rb") as f:
-        data = f.read()
+        return read_bytes(f.read())
+
+
+def read_bytes(data):
     r = Reader(data)
     if not r.check(len(data) >= 0x40 and data[:2] == b"MZ", "no MZ stub"):
         return r
     lx = r.u32(0x3C)
     if not r.check(lx + 0xC4 <= len(data) and data[lx:lx + 2] == b"LX", "the word at 3Ch does not point at an LX header"):
         return r
+    r.header = lx
     h = lambda offset: r.u32(lx + offset)
     r.check(data[lx + 2] == 0 and data[lx + 3] == 0, "byte and word order are not little-endian")
     r.check(h(0x04) == 0, "format level is not 0")
@@ -153,6 +159,8 @@ def read(path):
         at, end = records + starts[p], records + starts[p + 1]
         while at < end:
             source, target = r.u8(at), r.u8(at + 1)
+            record = dict(at=at, source=source, target=target)
+            r.records.append(record)
             kind = source & 0x0F
             if not r.check(source & 0x20 == 0, f"page {p + 1}: a fixup with a source list"):
                 break
@@ -184,6 +192,7 @@ def read(path):
                         r.fail(f"page {p + 1}: a self-relative fixup inside the image (the bases are fixed)")
             elif target & 0x03 == 0x01:
                 counts["import"] += 1
+                record["ordinal_at"] = at
                 if target & 0x80:
                     ordinal, at = r.u8(at), at + 1
                 elif target & 0x10:
