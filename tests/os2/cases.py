@@ -9,8 +9,8 @@ import time
 
 import session
 from session import exit_problems, log_problems, make_file, screen_problems
-from texts import (BANNER, END, MISSING_AGE, USAGE, count, cutoff, deleted, listed, prompt, prompt_open,
-                   warning)
+from texts import (BANNER, END, MISSING_AGE, USAGE, count, cutoff, deleted, end, listed, prompt, prompt_open,
+                   refused, warning)
 
 
 class Skipped(Exception):
@@ -364,7 +364,56 @@ def break_cases():
             ("during a report line", during_report), ("after a quiet deletion", quiet_deletion)]
 
 
+# ---- count: what was deleted, and what could not be --------------------------------
+
+def count_cases():
+    def with_refusal(context):
+        # The file system refuses one deletion: it is reported and counted.
+        root, folder = folder_with(context, {"A.TXT": 40, "B.TXT": 40}, {"A.TXT": 700, "B.TXT": 300})
+        order = in_order(folder, ["A.TXT", "B.TXT"])
+        outcome = run(context, root, cwd="WORK", parameters=["/D:40", "/V"], deny_delete="B.TXT")
+        lines = {"A.TXT": deleted("A.TXT"), "B.TXT": refused("B.TXT")}
+        transcript = BANNER + cutoff(40) + "".join(lines[n] for n in order) + count(1, 700, refused=1) + END
+        return exit_problems(outcome, 0) + screen_problems(outcome, transcript) + left_problems(folder, ["B.TXT"])
+
+    def refusal_without_v(context):
+        # A refusal is always reported, a deletion only under /V.
+        root, folder = folder_with(context, {"A.TXT": 40, "B.TXT": 40})
+        outcome = run(context, root, cwd="WORK", parameters=["/D:40"], deny_delete="B.TXT")
+        return (exit_problems(outcome, 0) + screen_problems(outcome, BANNER + refused("B.TXT") + END) +
+                left_problems(folder, ["B.TXT"]))
+
+    def full_disk(context):
+        # Redirected output that cannot be written ends the run at once.
+        root, folder = folder_with(context, {"A.TXT": 40})
+        outcome = run(context, root, cwd="WORK", parameters=["/D:1", "/V"], redirect=True, log_file="/dev/full")
+        return (exit_problems(outcome, 74) + screen_problems(outcome, "agecut: cannot write to standard output\r\n") +
+                left_problems(folder, ["A.TXT"]))
+
+    return [("a deletion refused", with_refusal), ("a refusal without /V", refusal_without_v),
+            ("standard output on a full disk", full_disk)]
+
+
+# ---- clock: the elapsed time and the change of day -----------------------------------
+
+def clock_cases():
+    def elapsed(context):
+        outcome = run(context, context.directory(), parameters=["/D:1"], now="2026-6-15-10-0-0-50", tick=1234)
+        return exit_problems(outcome, 0) + screen_problems(outcome, BANNER + end("12.34"))
+
+    def midnight(context):
+        # Every reading after the first is on the next day: the start, the
+        # file's today, the stop, a second apart; the run closes normally.
+        root, folder = folder_with(context, {"OLD.TXT": 10})
+        outcome = run(context, root, cwd="WORK", parameters=["/D:10"], now="2026-6-15-23-59-59-99", tick=100)
+        return exit_problems(outcome, 0) + screen_problems(outcome, BANNER + end("2.00")) + left_problems(folder, [])
+
+    return [("the elapsed time", elapsed), ("past midnight", midnight)]
+
+
 GROUPS = {
+    "count": count_cases,
+    "clock": clock_cases,
     "screen": screen_cases,
     "options": option_cases,
     "line": line_cases,

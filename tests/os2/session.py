@@ -21,14 +21,16 @@ class Outcome:
 
 
 def run(runner, program, scratch, *, root, cwd="", parameters=(), line=None, keys="", redirect=False,
-        break_at_delete=0, attribute=0x07, cursor=(0, 0), timeout=30):
+        break_at_delete=0, attribute=0x07, cursor=(0, 0), now=NOW_OPTION, tick=0, deny_delete=None,
+        log_file=None, timeout=30):
     """Runs the program in root/cwd (C:\\cwd) and gives its Outcome."""
     screen_file = os.path.join(scratch, "screen.bin")
-    log_file = os.path.join(scratch, "stdout.txt")
-    for stale in (screen_file, log_file):
+    own_log = log_file is None
+    log_file = log_file or os.path.join(scratch, "stdout.txt")
+    for stale in (screen_file, log_file) if own_log else (screen_file,):
         if os.path.exists(stale):
             os.remove(stale)
-    command = [runner, "--root", root, "--screen", screen_file, "--now", NOW_OPTION,
+    command = [runner, "--root", root, "--screen", screen_file, "--now", now, "--tick", str(tick),
                "--attribute", f"{attribute:02x}", "--cursor", f"{cursor[0]},{cursor[1]}"]
     if cwd:
         command += ["--cwd", cwd]
@@ -36,6 +38,8 @@ def run(runner, program, scratch, *, root, cwd="", parameters=(), line=None, key
         command += ["--keys", keys]
     if redirect:
         command += ["--redirect", log_file]
+    if deny_delete:
+        command += ["--deny-delete", deny_delete]
     if break_at_delete:
         command += ["--break-at-delete", str(break_at_delete)]
     if line is not None:
@@ -48,7 +52,7 @@ def run(runner, program, scratch, *, root, cwd="", parameters=(), line=None, key
         cells = [[(data[2 * (r * COLUMNS + c)], data[2 * (r * COLUMNS + c) + 1]) for c in range(COLUMNS)]
                  for r in range(ROWS)]
         where = (data[4000], data[4001])
-    log = open(log_file, "rb").read() if os.path.exists(log_file) else b""
+    log = open(log_file, "rb").read() if own_log and os.path.exists(log_file) else b""
     return Outcome(done.returncode, cells, where, log, done.stderr.decode("latin-1"))
 
 

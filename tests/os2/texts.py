@@ -21,6 +21,14 @@ MISSING_AGE = "|07You must specify /D:xx\r\n"
 END = "\r\n|07done!\r\nTime elapsed: 0.00 seconds\r\n"
 
 
+def end(elapsed):
+    return f"\r\n|07done!\r\nTime elapsed: {elapsed} seconds\r\n"
+
+
+def refused(name):
+    return f"|07file: |15{name} |12- could not be deleted.\r\n"
+
+
 def warning(parameter):
     return f"|15Warning: |07{parameter} is not a valid parameter!\r\n"
 

@@ -71,15 +71,18 @@ SYSTEM ULONG DosGetDateTime(std::uint8_t* now) {
   struct tm t {};
   int hundredths = 0;
   if (TheSettings.fixedNow) {
+    // The clock given, advanced by the tick at every reading after the first.
+    static long long readings = 0;
+    long long total = TheSettings.now[6] + TheSettings.tick * readings++;
     t.tm_year = TheSettings.now[0] - 1900;
     t.tm_mon = TheSettings.now[1] - 1;
     t.tm_mday = TheSettings.now[2];
     t.tm_hour = TheSettings.now[3];
     t.tm_min = TheSettings.now[4];
-    t.tm_sec = TheSettings.now[5];
+    t.tm_sec = TheSettings.now[5] + static_cast<int>(total / 100);
     t.tm_isdst = -1;
-    hundredths = TheSettings.now[6];
-    mktime(&t);  // the weekday
+    hundredths = static_cast<int>(total % 100);
+    mktime(&t);  // normalised, with the weekday
   } else {
     struct timeval tv;
     gettimeofday(&tv, nullptr);
@@ -107,23 +110,27 @@ SYSTEM void DosExit(ULONG action, ULONG result) {
   EndRun(static_cast<int>(result & 0xFF), "exit");
 }
 
-void WriteStandardOutput(const char* bytes, ULONG count) {
+// The file standard output is redirected to, as a full disk leaves it:
+// what fits is written, the status says why the rest is not.
+ULONG WriteStandardOutput(const char* bytes, ULONG count, ULONG& written) {
+  written = 0;
   if (TheSettings.redirect.empty()) {
     ScreenTty(bytes, count);
-    return;
+    written = count;
+    return 0;
   }
   if (RedirectFd < 0) RedirectFd = open(TheSettings.redirect.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (RedirectFd < 0 || write(RedirectFd, bytes, count) != static_cast<ssize_t>(count)) {
-    Refuse("standard output cannot be written");
-  }
+  if (RedirectFd < 0) return 5;
+  ssize_t done = write(RedirectFd, bytes, count);
+  if (done < 0) return 112;  // ERROR_DISK_FULL
+  written = static_cast<ULONG>(done);
+  return 0;
 }
 
 SYSTEM ULONG DosWrite(ULONG file, const char* buffer, ULONG count, ULONG* written) {
   Trace("DosWrite %lu (%lu bytes)", static_cast<unsigned long>(file), static_cast<unsigned long>(count));
   if (file != 1 && file != 2) return HostFile(file) >= 0 ? 5 : kInvalidHandle;
-  WriteStandardOutput(buffer, count);
-  *written = count;
-  return 0;
+  return WriteStandardOutput(buffer, count, *written);
 }
 
 SYSTEM ULONG DosQueryHType(ULONG file, ULONG* type, ULONG* flags) {

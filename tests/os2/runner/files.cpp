@@ -269,6 +269,7 @@ SYSTEM ULONG DosDelete(const char* name) {
   if (path.empty() || lstat(path.c_str(), &status) != 0) return kFileNotFound;
   if (S_ISDIR(status.st_mode) || (Attribute(path, status) & 0x01) != 0) return kAccessDenied;
   if (HeldElsewhere(path)) return kSharingViolation;
+  if (!TheSettings.denyDelete.empty() && TheSettings.denyDelete == name) return kAccessDenied;
   if (unlink(path.c_str()) != 0) return kAccessDenied;
   static int deletions = 0;
   if (++deletions == TheSettings.breakAtDelete) RaiseSignal(1);

@@ -10,6 +10,8 @@
 //   --keys KEYS       the keys typed, in advance (screen.cpp: ParseKeys)
 //   --break-at-delete N  the break (Ctrl-C) just after the Nth deletion
 //   --now Y-M-D-h-m-s-hh  a fixed clock (default: the host's local time)
+//   --tick N          the fixed clock advances N hundredths at each reading
+//   --deny-delete NAME  the file system refuses to delete NAME (5)
 //   --attribute XX    the screen's attribute at start (hexadecimal)
 //   --cursor R,C      the cursor at start (from 0)
 //   --trace           each service call on standard error
@@ -55,7 +57,8 @@ namespace {
 
 [[noreturn]] void Usage() {
   std::fputs("usage: os2run [--root DIR] [--cwd SUB] [--line TEXT] [--redirect FILE] [--screen FILE]\n"
-             "              [--keys KEYS] [--break-at-delete N] [--now Y-M-D-h-m-s-hh] [--attribute XX]\n"
+             "              [--keys KEYS] [--break-at-delete N] [--now Y-M-D-h-m-s-hh] [--tick N]\n"
+             "              [--deny-delete NAME] [--attribute XX]\n"
              "              [--cursor R,C] [--trace] PROGRAM.EXE [PARAMETERS...]\n",
              stderr);
   std::exit(2);
@@ -113,6 +116,10 @@ int main(int argc, char** argv) {
       int* n = TheSettings.now;
       if (std::sscanf(value, "%d-%d-%d-%d-%d-%d-%d", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6]) != 7) Usage();
       TheSettings.fixedNow = true;
+    } else if (option == "--tick") {
+      TheSettings.tick = std::atoi(value);
+    } else if (option == "--deny-delete") {
+      TheSettings.denyDelete = value;
     } else if (option == "--attribute") {
       TheSettings.screenAttribute = static_cast<std::uint8_t>(std::strtoul(value, nullptr, 16));
     } else if (option == "--cursor") {

@@ -25,6 +25,8 @@ struct Settings {
   bool trace = false;
   int now[7] = {};             // year, month, day, hour, minute, second, hundredths
   bool fixedNow = false;
+  int tick = 0;                // hundredths the fixed clock advances per reading
+  std::string denyDelete;      // a name whose deletion the file system refuses
   std::uint8_t screenAttribute = 0x07;
   int cursorRow = 0, cursorColumn = 0;
 };
@@ -61,8 +63,6 @@ ULONG DosEntry(ULONG ordinal);
 // a break; a handler that does not take it leaves the system's default,
 // which ends the process.
 void RaiseSignal(ULONG which);
-// Writes to standard output, as DosWrite does.
-void WriteStandardOutput(const char* bytes, ULONG count);
 
 // ---- screen.cpp -----------------------------------------------------------------
 
