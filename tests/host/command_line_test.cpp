@@ -32,7 +32,7 @@ TEST(Os2CommandLine, SplitsAsOs2ProgramsDo) {
       {"/D:5\t/p\x01x", {"/D:5", "/p", "x"}},          // every character up to 20h separates
       {"\"x y\" z", {"x y", "z"}},                     // a quoted stretch stays one parameter
       {"a\"b c\"d", {"ab cd"}},                        // quotes within a parameter go
-      {"\"\" /v \"\"", {"/v"}},                         // an empty pair gives no parameter
+      {"\"\" /v \"\"", {"", "/v", ""}},                 // an empty pair is an empty parameter
       {"\"/d:5", {"/d:5"}},                            // an open quote runs to the end
       {"\"\t\"", {"\t"}},                              // a quoted tab is kept
       {"\xE9t\xE9 *.txt", {"\xE9t\xE9", "*.txt"}},     // bytes above 7Fh are characters

@@ -25,8 +25,14 @@ def end(elapsed):
     return f"\r\n|07done!\r\nTime elapsed: {elapsed} seconds\r\n"
 
 
-def refused(name):
-    return f"|07file: |15{name} |12- could not be deleted.\r\n"
+# What a refusal line says after the name, by the OS/2 error number.
+REASONS = {5: " (access denied)", 19: " (read-only)", 32: " (in use)", 33: " (in use)", 29: " (I/O error)",
+           30: " (I/O error)"}
+
+
+def refused(name, error=5, listing=False):
+    what = "could not be looked at" if listing else "could not be deleted"
+    return f"|07file: |15{name} |12- {what}{REASONS.get(error, '')}.\r\n"
 
 
 def warning(parameter):
@@ -60,7 +66,7 @@ def count(files, size=0, refused=0, listing=False):
     if files:
         line += f" ({counted(size, 'byte', 'bytes')})"
     if refused:
-        line += f"; {refused:,} could not be deleted"
+        line += f"; {refused:,} could not be " + ("looked at" if listing else "deleted")
     return line + ".\r\n"
 
 

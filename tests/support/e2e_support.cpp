@@ -270,6 +270,7 @@ Result Run(const std::string& program, const std::vector<std::string>& args, con
       dup2(open(options.inputFile.c_str(), O_RDONLY), STDIN_FILENO);
     } else {
       dup2(in[0], STDIN_FILENO);
+      if (options.nonBlockingInput) fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     }
     dup2(err[1], STDERR_FILENO);
     if (!options.errorFile.empty()) dup2(open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
@@ -302,6 +303,24 @@ Result Run(const std::string& program, const std::vector<std::string>& args, con
     }
     close(out[0]);
     out[0] = -1;
+  }
+  size_t asked = 0;
+  for (const std::string& answer : options.answersAfterQuestions) {
+    // Each answer comes only after its question has been waited for.
+    const std::string question = "(Y/n)? ";
+    char c;
+    while (result.output.find(question, asked) == std::string::npos && Now() < deadline) {
+      struct pollfd item = {out[0], POLLIN, 0};
+      if (poll(&item, 1, 50) <= 0) continue;
+      if (read(out[0], &c, 1) != 1) break;
+      result.output += c;
+    }
+    asked = result.output.find(question, asked);
+    if (asked == std::string::npos) break;
+    asked += question.size();
+    usleep(20000);  // the program is in its read by now, most likely
+    ssize_t ignored = write(in[1], answer.data(), answer.size());
+    (void)ignored;
   }
   sendInput();
   if (out[0] >= 0) {

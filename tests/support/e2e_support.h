@@ -126,6 +126,11 @@ struct Options {
   // takes a pause of readPauseMs before each read of at most 512 bytes.
   bool nonBlockingOutput = false;
   int readPauseMs = 0;
+  // Standard input is a pipe left non-blocking on the program's side, and
+  // each answer is written only once the output has shown the next
+  // question ("(Y/n)? ") after the one before; input is written after them.
+  bool nonBlockingInput = false;
+  std::vector<std::string> answersAfterQuestions;
   // A command the program runs under, such as {"unshare", "--pid", ...}.
   std::vector<std::string> wrapper;
 };

@@ -47,6 +47,7 @@ std::uint8_t PendingAttribute = 0x07;
 bool AwaitWritable() {
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
   for (;;) {
+    KernelCalled();
     int ready = poll(&output, 1, -1);
     if (ready < 0 && errno == EINTR) continue;
     return ready == 1 && (output.revents & POLLOUT) != 0;
@@ -59,6 +60,7 @@ bool AwaitWritable() {
 bool WriteHeld() {
   bool complete = !OutputClosed;
   for (int done = 0; complete && done < OutLength;) {
+    KernelCalled();
     ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -260,6 +262,7 @@ void WriteBreakWords() {
 void EndIfReaderGone() {
   if (!OutputIsStream) return;
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
+  KernelCalled();
   if (poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP))) ConsoleFailed();
 }
 

@@ -9,6 +9,7 @@ namespace {
 
 volatile sig_atomic_t BreakPending = 0;  // agecut-dos: Ctrl-C seen, not yet acted on
 bool BreakHeld = false;                  // a deletion's report line is being written
+volatile sig_atomic_t Continued = 0;     // SIGCONT came, the question not yet shown again
 
 void OnBreak(int) { BreakPending = 1; }
 
@@ -19,7 +20,15 @@ void OnFatalSignal(int signal) {
   raise(signal);
 }
 
+// Interrupts a key read, which shows its question again (the terminal
+// may have been used by others while the run was stopped).
+void OnContinue(int) {
+  KernelCalled();
+  Continued = 1;
+}
+
 void OnStop(int) {
+  KernelCalled();
   bool wasKeyMode = KeyModeActive();
   RestoreTerminalFromSignal();
   std::signal(SIGTSTP, SIG_DFL);
@@ -47,6 +56,12 @@ void CheckBreak() {
   std::exit(255);
 }
 
+bool TakeContinued() {
+  bool continued = Continued != 0;
+  Continued = 0;
+  return continued;
+}
+
 void HoldBreakUntilLineEnd() { BreakHeld = true; }
 
 void LineEnded() { BreakHeld = false; }
@@ -71,4 +86,6 @@ void InstallSignals() {
   sigaction(SIGQUIT, &action, nullptr);
   action.sa_handler = OnStop;
   sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = OnContinue;
+  sigaction(SIGCONT, &action, nullptr);
 }

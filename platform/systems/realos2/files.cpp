@@ -26,9 +26,12 @@ struct Entry {
   ShortString name;
   std::uint8_t attribute;
   bool valid;
+  ULONG size;  // as the search listed it, then as the open file's stamp showed it
 };
 Entry Listed{};  // delivered last by the search
 Entry Opened{};  // opened last
+ULONG OpenedFile = 0;  // the handle Opened was opened with
+ULONG Removed = 0;     // the size of the file deleted last
 
 constexpr std::uint8_t kNeverOpened = kAttrReadOnly | kAttrVolume | kAttrDirectory;
 
@@ -65,7 +68,7 @@ void Deliver(SearchRecord& record) {
   record.name = ShortString::FromBytes(Found.name, Found.nameLength);
   record.attribute = static_cast<std::uint8_t>(Found.attribute);
   record.size = Found.size;
-  Listed = Entry{record.name, record.attribute, true};
+  Listed = Entry{record.name, record.attribute, true, Found.size};
 }
 
 // The status of a search call, driven by the count it gives: no entry is no
@@ -133,6 +136,7 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
     return kErrorAccessDenied;
   }
   Opened = Listed;
+  OpenedFile = file;
   handle = static_cast<FileHandle>(file);
   return 0;
 }
@@ -141,6 +145,8 @@ int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
   FileStatus3 status{};
   APIRET result = DosQueryFileInfo(static_cast<ULONG>(handle), kFilStandard, &status, sizeof status);
   stamp = result != 0 ? 0 : static_cast<std::uint32_t>(status.writeDate) << 16 | status.writeTime;
+  // The last look at the file before its deletion: the size it has now.
+  if (result == 0 && Opened.valid && static_cast<ULONG>(handle) == OpenedFile) Opened.size = status.size;
   return static_cast<int>(result);
 }
 
@@ -156,9 +162,12 @@ int RemoveFile(const ShortString& name) {
   ToText(name, path);
   APIRET status = DosDelete(path);
   if (status != 0) return static_cast<int>(status);
+  Removed = Opened.size;
   Opened.valid = false;
   return 0;
 }
+
+std::uint64_t RemovedSize() { return Removed; }
 
 ShortString DriveDirectory(std::uint8_t drive) {
   ULONG number = drive;
