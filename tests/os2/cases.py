@@ -411,18 +411,3 @@ def clock_cases():
 
     return [("the elapsed time", elapsed), ("past midnight", midnight)]
 
-
-GROUPS = {
-    "count": count_cases,
-    "clock": clock_cases,
-    "screen": screen_cases,
-    "options": option_cases,
-    "line": line_cases,
-    "sweep": sweep_cases,
-    "attributes": attribute_cases,
-    "prompt": prompt_cases,
-    "log": log_cases,
-    "list": list_cases,
-    "masks": mask_cases,
-    "break": break_cases,
-}

@@ -2,7 +2,7 @@
 """The OS/2 suite of AGECUT.EXE: os2_suite.py --programs DIR GROUP...
 
 DIR holds AGECUT.EXE and the runner os2run. Each group is a table of cases
-(cases.py); each case is one run under os2run. Exit code 0 when every case
+(tables.py); each case is one run under os2run. Exit code 0 when every case
 passes, 1 when one fails, 77 (skipped) when the programs are missing or
 this machine cannot give a 32-bit program 16-bit selectors.
 """
@@ -16,6 +16,7 @@ import tempfile
 sys.dont_write_bytecode = True  # nothing is written into the source tree
 
 import cases  # noqa: E402
+import tables  # noqa: E402
 
 SKIPPED = 77
 
@@ -46,7 +47,7 @@ def cannot_run(runner, program, scratch):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--programs", required=True)
-    parser.add_argument("groups", nargs="+", choices=sorted(cases.GROUPS))
+    parser.add_argument("groups", nargs="+", choices=sorted(tables.GROUPS))
     arguments = parser.parse_args()
     runner = os.path.abspath(os.path.join(arguments.programs, "os2run"))
     program = os.path.abspath(os.path.join(arguments.programs, "AGECUT.EXE"))
@@ -62,7 +63,7 @@ def main():
         context = Context(runner, program, scratch)
         passed = True
         for group in arguments.groups:
-            for name, case in cases.GROUPS[group]():
+            for name, case in tables.GROUPS[group]():
                 try:
                     problems = case(context)
                 except cases.Skipped as reason:

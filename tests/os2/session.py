@@ -22,8 +22,9 @@ class Outcome:
 
 def run(runner, program, scratch, *, root, cwd="", parameters=(), line=None, keys="", redirect=False,
         break_at_delete=0, attribute=0x07, cursor=(0, 0), now=NOW_OPTION, tick=0, deny_delete=None,
-        log_file=None, timeout=30):
-    """Runs the program in root/cwd (C:\\cwd) and gives its Outcome."""
+        fail_find_first=0, fail_find_next=0, tz=None, log_file=None, timeout=30):
+    """Runs the program in root/cwd (C:\\cwd) and gives its Outcome; tz is
+    the host time zone the runner turns file times into local time by."""
     screen_file = os.path.join(scratch, "screen.bin")
     own_log = log_file is None
     log_file = log_file or os.path.join(scratch, "stdout.txt")
@@ -40,12 +41,17 @@ def run(runner, program, scratch, *, root, cwd="", parameters=(), line=None, key
         command += ["--redirect", log_file]
     if deny_delete:
         command += ["--deny-delete", deny_delete]
+    if fail_find_first:
+        command += ["--fail-find-first", str(fail_find_first)]
+    if fail_find_next:
+        command += ["--fail-find-next", str(fail_find_next)]
     if break_at_delete:
         command += ["--break-at-delete", str(break_at_delete)]
     if line is not None:
         command += ["--line", line]
     command += [program, *parameters]
-    done = subprocess.run(command, capture_output=True, timeout=timeout)
+    env = dict(os.environ, TZ=tz) if tz else None
+    done = subprocess.run(command, capture_output=True, timeout=timeout, env=env)
     cells, where = [], (0, 0)
     if os.path.exists(screen_file):
         data = open(screen_file, "rb").read()

@@ -147,6 +147,7 @@ SYSTEM ULONG DosFindFirst(const char* spec, ULONG* directory, ULONG mask, std::u
   if (level != 1) return kInvalidLevel;
   if ((mask & ~0x37u) != 0) return kInvalidParameter;  // the volume label bit, must-have bits
   if (*directory != 0xFFFFFFFF || *count == 0) return kInvalidParameter;
+  if (TheSettings.failFindFirst != 0) return TheSettings.failFindFirst;
   std::string path = HostPath(spec, true);
   auto slash = path.rfind('/');
   if (path.empty() || slash == std::string::npos) return kPathNotFound;
@@ -189,6 +190,12 @@ SYSTEM ULONG DosFindNext(ULONG directory, std::uint8_t* buffer, ULONG size, ULON
   Trace("DosFindNext");
   if (directory < 1 || directory > 16 || !Searches[directory - 1].open) return kInvalidHandle;
   if (*count == 0) return kInvalidParameter;
+  if (TheSettings.failFindNext != 0) {
+    ULONG error = TheSettings.failFindNext;
+    TheSettings.failFindNext = 0;
+    *count = 0;
+    return error;
+  }
   return Deliver(Searches[directory - 1], buffer, size, count);
 }
 
@@ -269,7 +276,7 @@ SYSTEM ULONG DosDelete(const char* name) {
   if (path.empty() || lstat(path.c_str(), &status) != 0) return kFileNotFound;
   if (S_ISDIR(status.st_mode) || (Attribute(path, status) & 0x01) != 0) return kAccessDenied;
   if (HeldElsewhere(path)) return kSharingViolation;
-  if (!TheSettings.denyDelete.empty() && TheSettings.denyDelete == name) return kAccessDenied;
+  if (!TheSettings.denyDelete.empty() && TheSettings.denyDelete == name) return TheSettings.denyDeleteError;
   if (unlink(path.c_str()) != 0) return kAccessDenied;
   static int deletions = 0;
   if (++deletions == TheSettings.breakAtDelete) RaiseSignal(1);

@@ -11,7 +11,10 @@
 //   --break-at-delete N  the break (Ctrl-C) just after the Nth deletion
 //   --now Y-M-D-h-m-s-hh  a fixed clock (default: the host's local time)
 //   --tick N          the fixed clock advances N hundredths at each reading
-//   --deny-delete NAME  the file system refuses to delete NAME (5)
+//   --deny-delete NAME[=N]  the file system refuses to delete NAME with
+//                     error N (default 5, access denied)
+//   --fail-find-first N  DosFindFirst answers N (3 path not found, say)
+//   --fail-find-next N   the first DosFindNext answers N
 //   --attribute XX    the screen's attribute at start (hexadecimal)
 //   --cursor R,C      the cursor at start (from 0)
 //   --trace           each service call on standard error
@@ -58,7 +61,8 @@ namespace {
 [[noreturn]] void Usage() {
   std::fputs("usage: os2run [--root DIR] [--cwd SUB] [--line TEXT] [--redirect FILE] [--screen FILE]\n"
              "              [--keys KEYS] [--break-at-delete N] [--now Y-M-D-h-m-s-hh] [--tick N]\n"
-             "              [--deny-delete NAME] [--attribute XX]\n"
+             "              [--deny-delete NAME[=N]] [--fail-find-first N] [--fail-find-next N]\n"
+             "              [--attribute XX]\n"
              "              [--cursor R,C] [--trace] PROGRAM.EXE [PARAMETERS...]\n",
              stderr);
   std::exit(2);
@@ -120,6 +124,15 @@ int main(int argc, char** argv) {
       TheSettings.tick = std::atoi(value);
     } else if (option == "--deny-delete") {
       TheSettings.denyDelete = value;
+      auto equals = TheSettings.denyDelete.find('=');
+      if (equals != std::string::npos) {
+        TheSettings.denyDeleteError = static_cast<ULONG>(std::atoi(value + equals + 1));
+        TheSettings.denyDelete.resize(equals);
+      }
+    } else if (option == "--fail-find-first") {
+      TheSettings.failFindFirst = static_cast<ULONG>(std::atoi(value));
+    } else if (option == "--fail-find-next") {
+      TheSettings.failFindNext = static_cast<ULONG>(std::atoi(value));
     } else if (option == "--attribute") {
       TheSettings.screenAttribute = static_cast<std::uint8_t>(std::strtoul(value, nullptr, 16));
     } else if (option == "--cursor") {

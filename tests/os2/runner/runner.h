@@ -27,6 +27,9 @@ struct Settings {
   bool fixedNow = false;
   int tick = 0;                // hundredths the fixed clock advances per reading
   std::string denyDelete;      // a name whose deletion the file system refuses
+  ULONG denyDeleteError = 5;   // with this error number
+  ULONG failFindFirst = 0;     // DosFindFirst answers this error number (0: none)
+  ULONG failFindNext = 0;      // the first DosFindNext answers this one
   std::uint8_t screenAttribute = 0x07;
   int cursorRow = 0, cursorColumn = 0;
 };
