@@ -141,7 +141,11 @@ void ExamineEntry(const SearchRecord& record) {
   // the later files against the new date.
   DaysBetween(TodayForFile(), fileDate);
   if (FileAge < DaysOld) return;
-  if (record.attribute == kAttrDirectory || record.attribute == kAttrVolume) return;
+  // OpenExisting refuses every directory and volume label, whatever other
+  // bits they carry (a hidden directory is 12h); the sweep holds to the same
+  // rule by the bits, so that no open that succeeded where it should not
+  // can hand one to a deletion.
+  if ((record.attribute & (kAttrDirectory | kAttrVolume)) != 0) return;
 
   // A list run stops here, with everything judged as a real run judges it.
   if (ListMode) {

@@ -132,9 +132,9 @@ void SearchEnd(SearchRecord& record);
 using FileHandle = std::int32_t;
 
 // Opens an existing file of the current directory for reading and writing;
-// writes nothing. Fails for a missing name, a directory, a volume label, a
-// read-only file, and a file another process holds under a conflicting
-// sharing mode. Gives 0 and sets handle, or an error number.
+// writes nothing. Fails for a missing name, a directory and a volume label
+// (whatever their other attribute bits), a read-only file, and a file
+// another process holds under a conflicting sharing mode. Gives 0 and sets handle, or an error number.
 int OpenExisting(const ShortString& name, FileHandle& handle);
 // The last-write date stamp of an open file: gives 0 and sets stamp, or an
 // error number and stamp 0.

@@ -20,6 +20,8 @@ char* LineParameters[kCommandLineParameterCapacity];
 
 }  // namespace
 
+const char* ProgramName() { return "agecut-os2"; }
+
 bool BreakIsDeferred() { return false; }
 bool SearchHeldUntilEnd() { return true; }
 

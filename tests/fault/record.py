@@ -4,12 +4,13 @@ listed, the questions and the answers taken, and the count."""
 import re
 
 DELETED = re.compile(r"^file: (.+) - deleted\.$")
-REFUSED = re.compile(r"^file: (.+) - could not be deleted(?: \([^)]*\))?\.$")
+# A list run names a file it could not judge "could not be looked at".
+REFUSED = re.compile(r"^file: (.+) - could not be (?:deleted|looked at)(?: \([^)]*\))?\.$")
 LISTED = re.compile(r"^file: (.+?)  \d\d-\d\d-\d\d\d\d  [\d,]+ bytes? - would be deleted\.$")
 QUESTION = re.compile(r"Delete (.+?) \(Y/n\)\? (.?)\n?")
 COUNT = re.compile(r"^(\d[\d,]*) files? deleted(?: \(([\d,]+) bytes?\))?(?:; (\d[\d,]*) could not be deleted)?\.$")
 LIST_COUNT = re.compile(
-    r"^(\d[\d,]*) files? would be deleted(?: \(([\d,]+) bytes?\))?(?:; (\d[\d,]*) could not be deleted)?\.$")
+    r"^(\d[\d,]*) files? would be deleted(?: \(([\d,]+) bytes?\))?(?:; (\d[\d,]*) could not be looked at)?\.$")
 
 SEARCH_FAILED = ("The directory could not be searched.", "The directory could not be read to its end.")
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr long kTrustNs = 10'000'000;
-
 // Counted from signal handlers too; only ever compared for equality.
 volatile std::sig_atomic_t KernelCalls = 0;
 

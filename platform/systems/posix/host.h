@@ -8,7 +8,8 @@
 // long a look is trusted, local_time.cpp the conversion to local time,
 // clock.cpp the date and the time of day, search.cpp the directory search,
 // locks.cpp other processes' locks, access.cpp the user's rights, files.cpp
-// opening, stamping and deleting. What the program claims to be (tag, mask,
+// opening, stamping and deleting, conventions.cpp --help and --version.
+// What the program claims to be (tag, mask,
 // parameters, break key) is the persona's, linked beside. No room
 // reads another's variables; they meet only through the functions below.
 #pragma once
@@ -40,6 +41,12 @@ bool IsOwnStandardFile(const struct stat& status);
 // a line on standard error, exit code kOwnFilesUnknownExit.
 void EndIfOwnFilesUnknown();
 inline constexpr int kOwnFilesUnknownExit = 71;
+
+// ---- conventions.cpp ------------------------------------------------------
+
+// Before the parameters reach the persona: --help becomes /?, --version
+// writes the name and version and ends the process (exit code 0).
+void TakeHostConventions(int count, char** texts);
 
 // The exit code of a run whose console output could not be written.
 inline constexpr int kConsoleFailureExit = 74;
@@ -131,9 +138,10 @@ bool TakeContinued();
 
 // ---- freshness.cpp --------------------------------------------------------
 
-// What the host has looked at is trusted for a short while: the kernel's
-// lock list up to 10 ms from the moment just before it was read, and never
-// across a key read (a prompt can last any time).
+// What the host has looked at is trusted for a short while: up to 10 ms
+// from the moment just before the look (the kernel's lock list likewise), and never across a key read (a
+// prompt can last any time). Past that, it looks again before it deletes.
+inline constexpr long kTrustNs = 10'000'000;
 struct Moment {
   struct timespec at;
   unsigned keyReads;
@@ -188,9 +196,6 @@ bool ListedAsLocked(const struct stat& status);
 // another error number when the file cannot be asked or is not the judged
 // one any more.
 int LockedNow(const char* name, const struct stat& judged);
-// Whether the kernel's list is the way locks are found in this run (decided
-// at the first question), rather than asking each file before its deletion.
-bool LockListInUse();
 
 // ---- set_aside.cpp --------------------------------------------------------
 

@@ -233,8 +233,3 @@ int LockedNow(const char* name, const struct stat& judged) {
   if (status == 0 && !same) status = kErrorGeneralFailure;  // not the judged file
   return status;
 }
-
-bool LockListInUse() {
-  if (LockWay == Way::Undecided) DecideTheWay();
-  return LockWay == Way::List;
-}

@@ -16,7 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/shared/attribute.h"
+#include "platform/shared/console_ops.h"
+#include "platform/shared/stand_in.h"
 #include "platform/systems/posix/host.h"
 #include "platform/platform.h"
 
@@ -132,8 +133,8 @@ void DrawCell(const unsigned char* bytes, int count, std::uint8_t attribute) {
 }
 
 void DrawStandIn(std::uint8_t attribute) {
-  const unsigned char question = '?';
-  DrawCell(&question, 1, attribute);
+  const auto standIn = static_cast<unsigned char>(kStandIn);
+  DrawCell(&standIn, 1, attribute);
 }
 
 // Whether byte may follow the held bytes in a well-formed sequence (no
@@ -286,7 +287,7 @@ void ConsoleWrite(char c) {
     }
     ReleasePendingCharacter();
   }
-  if (byte < 32 || byte == 127) {
+  if (IsControlByte(byte)) {
     ControlCharacter(byte);
   } else if (byte < 0x80) {
     DrawCell(&byte, 1, Attribute);
@@ -302,13 +303,6 @@ void ConsoleWrite(char c) {
   }
 }
 
-void ConsoleNewLine() {
-  ConsoleWrite('\r');
-  ConsoleWrite('\n');
-}
-
-void SetForeground(std::uint8_t colour) { Attribute = WithForeground(Attribute, colour); }
-
-void SetBackground(std::uint8_t colour) { Attribute = WithBackground(Attribute, colour); }
+std::uint8_t& ConsoleAttribute() { return Attribute; }
 
 std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(Column < 255 ? Column : 255); }

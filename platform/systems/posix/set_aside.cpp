@@ -47,9 +47,15 @@ int DeleteSetAside(const char* name, const struct stat& looked) {
   struct stat moved {};
   KernelCalled();
   bool same = fstatat(AT_FDCWD, Private(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(looked, moved);
-  if (same) return unlinkat(AT_FDCWD, Private(), 0) == 0 ? 0 : DosError(errno);
-  // Not the file looked at: back under its name, unless that is taken again
-  // (then it stays under the private name, and the refusal says so).
+  int status = kErrorGeneralFailure;  // not the file looked at
+  if (same) {
+    KernelCalled();
+    if (unlinkat(AT_FDCWD, Private(), 0) == 0) return 0;
+    status = DosError(errno);
+  }
+  // Kept: back under its name, unless that is taken again (then it stays
+  // under the private name).
+  KernelCalled();
   renameat2(AT_FDCWD, Private(), AT_FDCWD, name, RENAME_NOREPLACE);
-  return kErrorGeneralFailure;
+  return status;
 }

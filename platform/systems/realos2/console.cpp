@@ -8,7 +8,8 @@
 // Every line end lets a break through that waited for a deletion's report
 // line.
 #include "platform/platform.h"
-#include "platform/shared/attribute.h"
+#include "platform/shared/console_ops.h"
+#include "platform/shared/stand_in.h"
 #include "platform/systems/realos2/os2.h"
 #include "platform/systems/realos2/services.h"
 
@@ -65,11 +66,7 @@ void ToLog(char c) {
   }
 }
 
-char Shown(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  bool acts = c == '\r' || c == '\n' || c == '\b' || c == '\a';
-  return (byte < 32 && !acts) || byte == 127 ? '?' : c;
-}
+char Shown(char c) { return DrawnAsStandIn(static_cast<unsigned char>(c)) ? kStandIn : c; }
 
 }  // namespace
 
@@ -102,14 +99,7 @@ void ConsoleWrite(char c) {
   }
 }
 
-void ConsoleNewLine() {
-  ConsoleWrite('\r');
-  ConsoleWrite('\n');
-}
-
-void SetForeground(std::uint8_t colour) { Attribute = WithForeground(Attribute, colour); }
-
-void SetBackground(std::uint8_t colour) { Attribute = WithBackground(Attribute, colour); }
+std::uint8_t& ConsoleAttribute() { return Attribute; }
 
 std::uint8_t CursorColumn() { return Redirected ? LogColumn : ScreenColumn(); }
 

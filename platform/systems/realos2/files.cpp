@@ -10,6 +10,7 @@
 // handed to the system: they cannot be a name the search gave, and a
 // wildcard could reach other files.
 #include "platform/platform.h"
+#include "platform/shared/stand_in.h"
 #include "platform/systems/realos2/os2.h"
 #include "platform/systems/realos2/services.h"
 
@@ -49,7 +50,7 @@ bool PlainName(const ShortString& name) {
   if (name.Empty() || name == "." || name == "..") return false;
   for (int i = 1; i <= name.Length(); ++i) {
     auto c = static_cast<unsigned char>(name.At(i));
-    if (c < 32 || c == 127) return false;
+    if (IsControlByte(c)) return false;
     switch (c) {
       case '*': case '?': case '\\': case '/': case ':': case '<': case '>': case '|': case '"':
         return false;
