@@ -1,6 +1,8 @@
-"""The tables of the OS/2 suite. Each case is one run of AGECUT.EXE under
-os2run, checked for its exit code, its screen cell by cell, its redirected
-output and the files left; it gives its problems (none when it passes)."""
+"""The tables of the OS/2 suite (the screen, the options, the command line,
+the sweep, the attributes) and the helpers every table uses. Each case is
+one run of AGECUT.EXE under os2run, checked for its exit code, its screen
+cell by cell, its redirected output and the files left; it gives its
+problems (none when it passes)."""
 
 import datetime
 import fcntl
@@ -8,9 +10,8 @@ import os
 import time
 
 import session
-from session import exit_problems, log_problems, make_file, screen_problems
-from texts import (BANNER, END, MISSING_AGE, USAGE, count, cutoff, deleted, end, listed, prompt, prompt_open,
-                   refused, warning)
+from session import exit_problems, make_file, screen_problems
+from texts import BANNER, END, MISSING_AGE, USAGE, count, cutoff, deleted, prompt, warning
 
 
 class Skipped(Exception):
@@ -239,175 +240,3 @@ def wait_for_lock(path, deadline=10.0):
                 return
         time.sleep(0.01)
     raise RuntimeError("the other process never took its lock")
-
-
-# ---- prompt: /P answered by keys ----------------------------------------------
-
-PROMPT_TABLE = [
-    ("y", ["y"], False),
-    ("Y", ["Y"], False),
-    ("n", ["n"], True),
-    ("xn", ["x", "n"], True),
-    ("\r y", ["\r", " ", "y"], False),       # Enter and a blank are answers too
-    ("{F1}y", ["?", ";", "y"], False),       # F1: 0, then its scan code 3Bh
-    ("{E0:48}n", ["?", "H", "n"], True),     # a grey cursor key: E0h with its scan code
-]
-
-
-def prompt_cases():
-    cases = []
-    for keys, echoes, kept in PROMPT_TABLE:
-        def case(context, keys=keys, echoes=echoes, kept=kept):
-            root, folder = folder_with(context, {"OLD.TXT": 10})
-            outcome = run(context, root, cwd="WORK", parameters=["/P", "/D:10"], keys=keys)
-            shown = ["?" if e == "\r" else e for e in echoes]
-            transcript = BANNER + "".join(prompt("OLD.TXT", e) for e in shown) + END
-            return (exit_problems(outcome, 0) + screen_problems(outcome, transcript) +
-                    left_problems(folder, ["OLD.TXT"] if kept else []))
-        cases.append((repr(keys), case))
-    return cases
-
-
-# ---- log: standard output redirected -------------------------------------------
-
-def log_cases():
-    def verbose(context):
-        root, folder = folder_with(context, {"OLD.TXT": 40, "NEW.TXT": 1})
-        outcome = run(context, root, cwd="WORK", parameters=["/V", "/D:30"], redirect=True)
-        transcript = BANNER + cutoff(30) + deleted("OLD.TXT") + count(1, 1) + END
-        blank = screen_problems(outcome, "")
-        return (exit_problems(outcome, 0) + log_problems(outcome, transcript) +
-                [f"screen: {p}" for p in blank] + left_problems(folder, ["NEW.TXT"]))
-
-    def prompted(context):
-        # Redirected, the question still reaches the screen with its answer.
-        root, folder = folder_with(context, {"OLD.TXT": 40})
-        outcome = run(context, root, cwd="WORK", parameters=["/P", "/D:30"], keys="xy", redirect=True)
-        transcript = BANNER + prompt("OLD.TXT", "x") + prompt("OLD.TXT", "y") + END
-        on_screen = prompt("OLD.TXT", "x") + prompt("OLD.TXT", "y")
-        return (exit_problems(outcome, 0) + log_problems(outcome, transcript) +
-                screen_problems(outcome, on_screen) + left_problems(folder, []))
-
-    def usage(context):
-        outcome = run(context, context.directory(), redirect=True)
-        return exit_problems(outcome, 0) + log_problems(outcome, BANNER + USAGE)
-
-    return [("verbose sweep", verbose), ("prompts", prompted), ("usage", usage)]
-
-
-# ---- list: /L judges and lists, deletes nothing ----------------------------------
-
-def list_cases():
-    def listing(context):
-        root, folder = folder_with(context, {"A.TXT": 45, "B.TXT": 3, "C.TXT": 100}, {"A.TXT": 1234, "C.TXT": 5})
-        order = in_order(folder, ["A.TXT", "C.TXT"])
-        days = {"A.TXT": 45, "C.TXT": 100}
-        sizes = {"A.TXT": 1234, "C.TXT": 5}
-        outcome = run(context, root, cwd="WORK", parameters=["/L", "/D:45", "/P"])
-        transcript = (BANNER + cutoff(45, listing=True) + "".join(listed(n, days[n], sizes[n]) for n in order) +
-                      count(2, 1239, listing=True) + END)
-        return (exit_problems(outcome, 0) + screen_problems(outcome, transcript) +
-                left_problems(folder, ["A.TXT", "B.TXT", "C.TXT"]))
-
-    return [("lists and keeps", listing)]
-
-
-# ---- masks: names chosen by the parameters that are not options -----------------
-
-MASK_TABLE = [
-    (["*.TXT"], ["A.TXT", "B.TXT"]),
-    (["a.*"], ["A.TXT", "A.LOG"]),
-    (["?.LOG", "B.*"], ["A.LOG", "B.TXT"]),
-    (["NONE.*"], []),
-]
-
-
-def mask_cases():
-    cases = []
-    for masks, gone in MASK_TABLE:
-        def case(context, masks=masks, gone=gone):
-            names = ["A.TXT", "B.TXT", "A.LOG", "README"]
-            root, folder = folder_with(context, {n: 20 for n in names})
-            outcome = run(context, root, cwd="WORK", parameters=["/D:20", *masks])
-            return (exit_problems(outcome, 0) + screen_problems(outcome, BANNER + END) +
-                    left_problems(folder, [n for n in names if n not in gone]))
-        cases.append((" ".join(masks), case))
-    return cases
-
-
-# ---- break: Ctrl-C and Ctrl-Break as the signal exception ------------------------
-
-def break_cases():
-    def at_prompt(context, key):
-        root, folder = folder_with(context, {"OLD.TXT": 10})
-        outcome = run(context, root, cwd="WORK", parameters=["/P", "/D:10"], keys=key)
-        # The break ends the run at once: the question stays open, the file too.
-        transcript = BANNER + prompt_open("OLD.TXT")
-        return exit_problems(outcome, 255) + screen_problems(outcome, transcript) + left_problems(folder, ["OLD.TXT"])
-
-    def during_report(context):
-        # A break that comes with a deletion waits for its report line.
-        root, folder = folder_with(context, {"A.TXT": 10, "B.TXT": 10})
-        first, second = in_order(folder, ["A.TXT", "B.TXT"])
-        outcome = run(context, root, cwd="WORK", parameters=["/V", "/D:10"], break_at_delete=1)
-        transcript = BANNER + cutoff(10) + deleted(first)
-        return exit_problems(outcome, 255) + screen_problems(outcome, transcript) + left_problems(folder, [second])
-
-    def quiet_deletion(context):
-        # Without a report line the break waits for the next search step.
-        root, folder = folder_with(context, {"A.TXT": 10, "B.TXT": 10})
-        first, second = in_order(folder, ["A.TXT", "B.TXT"])
-        outcome = run(context, root, cwd="WORK", parameters=["/D:10"], break_at_delete=1)
-        return exit_problems(outcome, 255) + screen_problems(outcome, BANNER) + left_problems(folder, [second])
-
-    return [("Ctrl-C at a prompt", lambda c: at_prompt(c, "{^C}")),
-            ("Ctrl-Break at a prompt", lambda c: at_prompt(c, "{^BREAK}")),
-            ("during a report line", during_report), ("after a quiet deletion", quiet_deletion)]
-
-
-# ---- count: what was deleted, and what could not be --------------------------------
-
-def count_cases():
-    def with_refusal(context):
-        # The file system refuses one deletion: it is reported and counted.
-        root, folder = folder_with(context, {"A.TXT": 40, "B.TXT": 40}, {"A.TXT": 700, "B.TXT": 300})
-        order = in_order(folder, ["A.TXT", "B.TXT"])
-        outcome = run(context, root, cwd="WORK", parameters=["/D:40", "/V"], deny_delete="B.TXT")
-        lines = {"A.TXT": deleted("A.TXT"), "B.TXT": refused("B.TXT")}
-        transcript = BANNER + cutoff(40) + "".join(lines[n] for n in order) + count(1, 700, refused=1) + END
-        return exit_problems(outcome, 0) + screen_problems(outcome, transcript) + left_problems(folder, ["B.TXT"])
-
-    def refusal_without_v(context):
-        # A refusal is always reported, a deletion only under /V.
-        root, folder = folder_with(context, {"A.TXT": 40, "B.TXT": 40})
-        outcome = run(context, root, cwd="WORK", parameters=["/D:40"], deny_delete="B.TXT")
-        return (exit_problems(outcome, 0) + screen_problems(outcome, BANNER + refused("B.TXT") + END) +
-                left_problems(folder, ["B.TXT"]))
-
-    def full_disk(context):
-        # Redirected output that cannot be written ends the run at once.
-        root, folder = folder_with(context, {"A.TXT": 40})
-        outcome = run(context, root, cwd="WORK", parameters=["/D:1", "/V"], redirect=True, log_file="/dev/full")
-        return (exit_problems(outcome, 74) + screen_problems(outcome, "agecut: cannot write to standard output\r\n") +
-                left_problems(folder, ["A.TXT"]))
-
-    return [("a deletion refused", with_refusal), ("a refusal without /V", refusal_without_v),
-            ("standard output on a full disk", full_disk)]
-
-
-# ---- clock: the elapsed time and the change of day -----------------------------------
-
-def clock_cases():
-    def elapsed(context):
-        outcome = run(context, context.directory(), parameters=["/D:1"], now="2026-6-15-10-0-0-50", tick=1234)
-        return exit_problems(outcome, 0) + screen_problems(outcome, BANNER + end("12.34"))
-
-    def midnight(context):
-        # Every reading after the first is on the next day: the start, the
-        # file's today, the stop, a second apart; the run closes normally.
-        root, folder = folder_with(context, {"OLD.TXT": 10})
-        outcome = run(context, root, cwd="WORK", parameters=["/D:10"], now="2026-6-15-23-59-59-99", tick=100)
-        return exit_problems(outcome, 0) + screen_problems(outcome, BANNER + end("2.00")) + left_problems(folder, [])
-
-    return [("the elapsed time", elapsed), ("past midnight", midnight)]
-

@@ -3,20 +3,22 @@
 import cases
 import local_time
 import refusals
+import run_ends
+import sweep_modes
 
 GROUPS = {
-    "count": cases.count_cases,
-    "clock": cases.clock_cases,
+    "count": run_ends.count_cases,
+    "clock": run_ends.clock_cases,
     "screen": cases.screen_cases,
     "options": cases.option_cases,
     "line": cases.line_cases,
     "sweep": cases.sweep_cases,
     "attributes": cases.attribute_cases,
-    "prompt": cases.prompt_cases,
-    "log": cases.log_cases,
-    "list": cases.list_cases,
-    "masks": cases.mask_cases,
-    "break": cases.break_cases,
+    "prompt": sweep_modes.prompt_cases,
+    "log": sweep_modes.log_cases,
+    "list": sweep_modes.list_cases,
+    "masks": sweep_modes.mask_cases,
+    "break": run_ends.break_cases,
     "deletions_refused": refusals.delete_cases,
     "searches_failed": refusals.search_cases,
     "local_time": local_time.zone_cases,
