@@ -92,6 +92,8 @@ OPTION_TABLE = [
     (["30"], MISSING_AGE),
     (["/P", "/X", "/D:5"], warning("/x")),
     (["/D:5", "/?"], USAGE),
+    (["--help"], MISSING_AGE),      # the host's conventions are names here:
+    (["--version", "/D:5"], END),   # a mask that matches no file
 ]
 
 
