@@ -69,7 +69,11 @@ TEST_F(HostTest, LockedFilesAreBusy) {
   EXPECT_TRUE(Exists(dir / "flocked"));
   // A lock taken after the first look (during a prompt) is seen at the
   // deletion.
+  // The list read above is trusted for a while, and may name an inode that
+  // a parallel test's locked file has since freed and "later" now reuses:
+  // the open reads a fresh one.
   MakeFile("later", LocalTime(3));
+  OutlastTrust();
   EXPECT_EQ(Open("later"), 0);
   LockElsewhere("later", false);
   EXPECT_EQ(RemoveFile("later"), 32);

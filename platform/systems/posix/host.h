@@ -69,14 +69,19 @@ void FlushScreen();
 void ReleasePendingCharacter();
 // Brings the terminal back to its default colours, if they were changed.
 void ResetColours();
-// The same from a signal handler: one write, nothing held is touched.
-void ResetColoursFromSignal();
 // The last words of a run ended by the break key: what is held, "^C" and a
 // line end, the default colours; a failure to write them is ignored.
 void WriteBreakWords();
 // Ends the run at once with kConsoleFailureExit and one line on standard
 // error, the terminal restored.
 [[noreturn]] void ConsoleFailed();
+// agecut-dos: a remembered Ctrl-C ends the run here, with 255.
+void CheckBreak();
+// The same before console output, except while a deletion's report line is
+// written: from the deletion to the end of its line (or the next key read,
+// search step or deletion) the break waits, so that no deleted file goes
+// unreported.
+void CheckBreakBeforeOutput();
 // Ends the run (ConsoleFailed) when standard output is a pipe or socket
 // whose reader has gone: a deletion could not be told to anyone.
 void EndIfReaderGone();
@@ -109,27 +114,25 @@ void RestoreTerminal();
 void RestoreTerminalFromSignal();
 // Whether key mode is on.
 bool KeyModeActive();
+// The console tells whether it left colours other than the default in force,
+// so that a signal that ends the run can bring the default back (one write,
+// nothing held is touched).
+void NoteColoursChanged(bool changed);
+void ResetColoursFromSignal();
 // The terminal the keys come from, for writing, when standard output does
 // not show it (a file, a pipe, another terminal): standard input itself
 // when it is open for writing, else that terminal opened by its name.
 // -1 when standard output is that terminal, or it cannot be written.
 int AnswererTerminal();
 
-// ---- keyboard.cpp ---------------------------------------------------------
-
-// How many keys have been asked for; a look is never trusted across one.
-unsigned KeyReadCount();
-
 // ---- signals.cpp ----------------------------------------------------------
 
-// agecut-dos: a remembered Ctrl-C ends the run here, with 255.
-void CheckBreak();
-// The same before console output, except while a deletion's report line is
-// written: from the deletion to the end of its line (or the next key read,
-// search step or deletion) the break waits, so that no deleted file goes
-// unreported.
-void CheckBreakBeforeOutput();
+// The signal handlers only remember: the break key (agecut-dos), a
+// continue. The console acts on the break (CheckBreak).
+bool BreakIsPending();
+// From a deletion to the end of its report line the break waits.
 void HoldBreakUntilLineEnd();
+bool BreakIsHeld();
 // Called by the console at every line feed.
 void LineEnded();
 void InstallSignals();
@@ -148,6 +151,10 @@ struct Moment {
 };
 Moment Now();
 bool Fresh(const Moment& then);
+// Counted by WaitKey: how many keys have been asked for; a look is never
+// trusted across one.
+void NoteKeyRead();
+unsigned KeyReadCount();
 
 // A look at a file decides its deletion only while it is the host's last
 // call of the kernel: every room calls KernelCalled before each system call

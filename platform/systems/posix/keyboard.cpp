@@ -16,7 +16,6 @@
 
 namespace {
 
-unsigned KeyReads = 0;
 
 // The second half of a key that arrives as two characters, and the key
 // after an Esc that came with it (Alt and a key).
@@ -167,12 +166,10 @@ char TerminalKey() {
 
 }  // namespace
 
-unsigned KeyReadCount() { return KeyReads; }
-
 // ---- Operations of platform.h ---------------------------------------------
 
 char WaitKey() {
-  ++KeyReads;
+  NoteKeyRead();
   KernelCalled();  // the terminal, the echo and the reads below
   CheckBreak();
   ReleasePendingCharacter();

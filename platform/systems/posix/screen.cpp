@@ -115,6 +115,7 @@ void EmitAttribute(std::uint8_t attribute) {
   if (attribute & 0x80) EmitText(";5");
   EmitText("m");
   Shown = attribute;
+  NoteColoursChanged(attribute != 0x07);
 }
 
 // Draws one screen character (one to four bytes) and advances the cursor.
@@ -245,19 +246,27 @@ void ResetColours() {
   if (UseColour && Shown != 0x07) EmitText("\x1b[0m");
 }
 
-void ResetColoursFromSignal() {
-  if (UseColour && Shown != 0x07) {
-    ssize_t ignored = write(STDOUT_FILENO, "\x1b[0m", 4);
-    (void)ignored;
-  }
-}
-
 void WriteBreakWords() {
   PendingLength = 0;
   WriteHeld();
   EmitText(IsTerminal ? "^C\r\n" : "^C\n");
   ResetColours();
   WriteHeld();
+}
+
+// The break is remembered by the signal handler and acted on here, where
+// its last words are written. The last word cannot fail the run: it ends
+// with 255 even when "^C" cannot be written.
+void CheckBreak() {
+  LineEnded();
+  if (!BreakIsPending()) return;
+  RestoreTerminal();
+  WriteBreakWords();
+  std::exit(255);
+}
+
+void CheckBreakBeforeOutput() {
+  if (!BreakIsHeld()) CheckBreak();
 }
 
 void EndIfReaderGone() {

@@ -1,7 +1,6 @@
 // Signals on the host: Ctrl-C as the DOS break key or as the end of an OS/2
 // program, and the terminal left as it was found whatever ends the run.
 #include <csignal>
-#include <cstdlib>
 
 #include "platform/systems/posix/host.h"
 
@@ -15,7 +14,7 @@ void OnBreak(int) { BreakPending = 1; }
 
 void OnFatalSignal(int signal) {
   RestoreTerminalFromSignal();
-  ResetColoursFromSignal();
+  ResetColoursFromSignal();  // the terminal's, not the console's: see terminal.cpp
   std::signal(signal, SIG_DFL);
   raise(signal);
 }
@@ -46,16 +45,6 @@ void OnStop(int) {
 
 }  // namespace
 
-// The last word cannot fail the run: it ends with 255 even when "^C" cannot
-// be written.
-void CheckBreak() {
-  BreakHeld = false;
-  if (!BreakPending) return;
-  RestoreTerminal();
-  WriteBreakWords();
-  std::exit(255);
-}
-
 bool TakeContinued() {
   bool continued = Continued != 0;
   Continued = 0;
@@ -66,9 +55,9 @@ void HoldBreakUntilLineEnd() { BreakHeld = true; }
 
 void LineEnded() { BreakHeld = false; }
 
-void CheckBreakBeforeOutput() {
-  if (!BreakHeld) CheckBreak();
-}
+bool BreakIsPending() { return BreakPending != 0; }
+
+bool BreakIsHeld() { return BreakHeld; }
 
 void InstallSignals() {
   // A closed pipe, and a file grown to the size limit, are failed writes,
