@@ -16,11 +16,11 @@ def break_cases():
         transcript = BANNER + prompt_open("OLD.TXT")
         return exit_problems(outcome, 255) + screen_problems(outcome, transcript) + left_problems(folder, ["OLD.TXT"])
 
-    def during_report(context):
+    def during_report(context, when="1"):
         # A break that comes with a deletion waits for its report line.
         root, folder = folder_with(context, {"A.TXT": 10, "B.TXT": 10})
         first, second = in_order(folder, ["A.TXT", "B.TXT"])
-        outcome = run(context, root, cwd="WORK", parameters=["/V", "/D:10"], break_at_delete=1)
+        outcome = run(context, root, cwd="WORK", parameters=["/V", "/D:10"], break_at_delete=when)
         transcript = BANNER + cutoff(10) + deleted(first)
         return exit_problems(outcome, 255) + screen_problems(outcome, transcript) + left_problems(folder, [second])
 
@@ -33,7 +33,9 @@ def break_cases():
 
     return [("Ctrl-C at a prompt", lambda c: at_prompt(c, "{^C}")),
             ("Ctrl-Break at a prompt", lambda c: at_prompt(c, "{^BREAK}")),
-            ("during a report line", during_report), ("after a quiet deletion", quiet_deletion)]
+            ("during a report line", during_report),
+            ("Ctrl-Break during a report line", lambda c: during_report(c, "1:break")),
+            ("after a quiet deletion", quiet_deletion)]
 
 
 # ---- count: what was deleted, and what could not be --------------------------------

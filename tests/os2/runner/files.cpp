@@ -279,7 +279,7 @@ SYSTEM ULONG DosDelete(const char* name) {
   if (!TheSettings.denyDelete.empty() && TheSettings.denyDelete == name) return TheSettings.denyDeleteError;
   if (unlink(path.c_str()) != 0) return kAccessDenied;
   static int deletions = 0;
-  if (++deletions == TheSettings.breakAtDelete) RaiseSignal(1);
+  if (++deletions == TheSettings.breakAtDelete) RaiseSignal(TheSettings.breakAtDeleteSignal);
   return kNoError;
 }
 

@@ -8,7 +8,8 @@
 //   --screen FILE     the 80x25 cells at the end: 4000 bytes of character and
 //                     attribute, then the cursor's row and column, the bells
 //   --keys KEYS       the keys typed, in advance (screen.cpp: ParseKeys)
-//   --break-at-delete N  the break (Ctrl-C) just after the Nth deletion
+//   --break-at-delete N[:break]  the break (Ctrl-C, or Ctrl-Break) just
+//                     after the Nth deletion
 //   --now Y-M-D-h-m-s-hh  a fixed clock (default: the host's local time)
 //   --tick N          the fixed clock advances N hundredths at each reading
 //   --deny-delete NAME[=N]  the file system refuses to delete NAME with
@@ -60,7 +61,7 @@ namespace {
 
 [[noreturn]] void Usage() {
   std::fputs("usage: os2run [--root DIR] [--cwd SUB] [--line TEXT] [--redirect FILE] [--screen FILE]\n"
-             "              [--keys KEYS] [--break-at-delete N] [--now Y-M-D-h-m-s-hh] [--tick N]\n"
+             "              [--keys KEYS] [--break-at-delete N[:break]] [--now Y-M-D-h-m-s-hh] [--tick N]\n"
              "              [--deny-delete NAME[=N]] [--fail-find-first N] [--fail-find-next N]\n"
              "              [--attribute XX]\n"
              "              [--cursor R,C] [--trace] PROGRAM.EXE [PARAMETERS...]\n",
@@ -116,6 +117,9 @@ int main(int argc, char** argv) {
       keys = value;
     } else if (option == "--break-at-delete") {
       TheSettings.breakAtDelete = std::atoi(value);
+      if (std::strchr(value, ':') != nullptr && std::strcmp(std::strchr(value, ':'), ":break") == 0) {
+        TheSettings.breakAtDeleteSignal = 4;
+      }
     } else if (option == "--now") {
       int* n = TheSettings.now;
       if (std::sscanf(value, "%d-%d-%d-%d-%d-%d-%d", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6]) != 7) Usage();

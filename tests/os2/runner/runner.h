@@ -22,6 +22,7 @@ struct Settings {
   std::string screenFile;      // the cells at the end go here
   std::string keys;            // the keys, in the notation of ParseKeys
   int breakAtDelete = 0;       // the break comes just after the Nth deletion
+  ULONG breakAtDeleteSignal = 1;  // as Ctrl-C (1, XCPT_SIGNAL_INTR) or Ctrl-Break (4)
   bool trace = false;
   int now[7] = {};             // year, month, day, hour, minute, second, hundredths
   bool fixedNow = false;
