@@ -48,6 +48,14 @@ TEST(Os2CommandLine, RefusesWhatItWouldHaveToCut) {
   EXPECT_EXIT(TakeCommandLine(longLine.c_str()), testing::ExitedWithCode(64), "command line is longer");
   std::string fullLine = std::string(kCommandLineCapacity - 3, ' ') + "/v";
   EXPECT_EQ(Split(fullLine.c_str()), std::vector<std::string>{"/v"});
+  // As many parameters as a full line can hold: single characters, and
+  // empty pairs of quotes, each with its separator.
+  std::string letters;
+  while (letters.size() + 2 <= static_cast<std::size_t>(kCommandLineCapacity)) letters += "a ";
+  EXPECT_EQ(Split(letters.c_str()).size(), static_cast<std::size_t>(kCommandLineParameterCapacity));
+  std::string pairs;
+  while (pairs.size() + 3 <= static_cast<std::size_t>(kCommandLineCapacity)) pairs += "\"\" ";
+  EXPECT_EQ(Split(pairs.c_str()), std::vector<std::string>(kCommandLineCapacity / 3, ""));
 }
 
 }  // namespace
