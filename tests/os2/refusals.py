@@ -1,12 +1,13 @@
 """The OS/2 suite's tables of refusals: deletions the file system refuses
-with an OS/2 error number, and searches that fail at the start or on the
-way. The runner gives the error numbers as DOSCALLS documents them."""
+with an OS/2 error number, files changed by another process while a
+question waits, and searches that fail at the start or on the way. The
+runner gives the error numbers as DOSCALLS documents them."""
 
 import os
 
 from cases import folder_with, in_order, left_problems, run
 from session import exit_problems, make_file, screen_problems
-from texts import BANNER, END, count, cutoff, deleted, refused
+from texts import BANNER, END, count, cutoff, deleted, prompt, refused
 
 # DosDelete's answer for B.TXT; the refusal line names the reason where the
 # number gives one a user can act on.
@@ -31,6 +32,34 @@ def delete_cases():
             return (exit_problems(outcome, 0) + screen_problems(outcome, transcript) +
                     left_problems(folder, ["B.TXT"]))
         cases.append((f"DosDelete gives {error} ({why})", case))
+    return cases
+
+
+# What another process does to OLD.TXT while /P waits for the answer, and
+# the error number the refusal gives (0: nothing changed, it is deleted).
+# The file judged must still be the one deleted: not written to since, not
+# exchanged, not gone.
+CHANGE_TABLE = [
+    (None, 0),
+    ("grow", 31),   # a byte more, the same date: not the file judged
+    ("stamp", 31),  # written again
+    ("dir", 5),     # a directory in its place
+    ("gone", 2),
+]
+
+
+def change_cases():
+    cases = []
+    for how, error in CHANGE_TABLE:
+        def case(context, how=how, error=error):
+            root, folder = folder_with(context, {"OLD.TXT": 40}, {"OLD.TXT": 10})
+            outcome = run(context, root, cwd="WORK", parameters=["/P", "/V", "/D:40"], keys="y",
+                          change_at_key=f"OLD.TXT={how}" if how else None)
+            said = refused("OLD.TXT", error) + count(0, refused=1) if error else deleted("OLD.TXT") + count(1, 10)
+            transcript = BANNER + cutoff(40) + prompt("OLD.TXT", "y") + said + END
+            kept = [] if how in (None, "gone") else ["OLD.TXT"]
+            return exit_problems(outcome, 0) + screen_problems(outcome, transcript) + left_problems(folder, kept)
+        cases.append((how or "nothing changed", case))
     return cases
 
 

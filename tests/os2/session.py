@@ -22,7 +22,7 @@ class Outcome:
 
 def run(runner, program, scratch, *, root, cwd="", parameters=(), line=None, keys="", redirect=False,
         break_at_delete=0, attribute=0x07, cursor=(0, 0), now=NOW_OPTION, tick=0, deny_delete=None,
-        fail_find_first=0, fail_find_next=0, tz=None, log_file=None, timeout=30):
+        fail_find_first=0, fail_find_next=0, change_at_key=None, tz=None, log_file=None, timeout=30):
     """Runs the program in root/cwd (C:\\cwd) and gives its Outcome; tz is
     the host time zone the runner turns file times into local time by."""
     screen_file = os.path.join(scratch, "screen.bin")
@@ -41,6 +41,8 @@ def run(runner, program, scratch, *, root, cwd="", parameters=(), line=None, key
         command += ["--redirect", log_file]
     if deny_delete:
         command += ["--deny-delete", deny_delete]
+    if change_at_key:
+        command += ["--change-at-key", change_at_key]
     if fail_find_first:
         command += ["--fail-find-first", str(fail_find_first)]
     if fail_find_next:

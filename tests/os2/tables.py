@@ -21,5 +21,6 @@ GROUPS = {
     "break": run_ends.break_cases,
     "deletions_refused": refusals.delete_cases,
     "searches_failed": refusals.search_cases,
+    "changed_meanwhile": refusals.change_cases,
     "local_time": local_time.zone_cases,
 }

@@ -6,6 +6,11 @@
 // search gave it, so a read-only file or a directory is refused even where
 // the file system underneath would open or delete it (a network drive, say),
 // and a handle that turns out not to be a file is closed again untouched.
+// OS/2 deletes by name only, and never a file that is open; so the look
+// that decides is a search for that one name just before DosDelete: the
+// file must still be the one judged (its creation and last-write stamps
+// and its size as the open file gave them), not written to since, not
+// exchanged, not gone, and still no directory or read-only file.
 // Names with a wildcard, a path character or a control character are never
 // handed to the system: they cannot be a name the search gave, and a
 // wildcard could reach other files.
@@ -17,17 +22,25 @@
 namespace {
 
 FileFindBuffer3 Found;
+FileFindBuffer3 LastFound;  // the look just before a deletion
 
 // The search handle while a search is open; SearchEnd releases it.
 ULONG Directory = 0;
 bool Searching = false;
 constexpr std::int32_t kSearchHandle = 1;
 
+// What a look saw of a file: the open file's, else the search's.
+struct Look {
+  std::uint16_t creationDate, creationTime, writeDate, writeTime;
+  ULONG size;
+  bool operator==(const Look&) const = default;
+};
+
 struct Entry {
   ShortString name;
   std::uint8_t attribute;
   bool valid;
-  ULONG size;  // as the search listed it, then as the open file's stamp showed it
+  Look look;  // as the search listed it, then as the open file showed it
 };
 Entry Listed{};  // delivered last by the search
 Entry Opened{};  // opened last
@@ -69,7 +82,8 @@ void Deliver(SearchRecord& record) {
   record.name = ShortString::FromBytes(Found.name, Found.nameLength);
   record.attribute = static_cast<std::uint8_t>(Found.attribute);
   record.size = Found.size;
-  Listed = Entry{record.name, record.attribute, true, Found.size};
+  Listed = Entry{record.name, record.attribute, true,
+                 Look{Found.creationDate, Found.creationTime, Found.writeDate, Found.writeTime, Found.size}};
 }
 
 // The status of a search call, driven by the count it gives: no entry is no
@@ -82,6 +96,21 @@ int Delivered(APIRET status, ULONG count, SearchRecord& record) {
   }
   Deliver(record);
   return 0;
+}
+
+// 0 when the file under path is still the one opened last; else why not:
+// 2 gone, 5 a directory or read-only now, 31 another file or written since.
+int LastLook(const char* path) {
+  ULONG directory = kHdirCreate;
+  ULONG count = 1;
+  constexpr ULONG kAny = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive;
+  APIRET status = DosFindFirst(path, &directory, kAny, &LastFound, sizeof LastFound, &count, kFilStandard);
+  if (status == 0) DosFindClose(directory);
+  if (status == kErrorNoMoreFiles || (status == 0 && count == 0)) return kErrorFileNotFound;
+  if (status != 0) return static_cast<int>(status);
+  if ((LastFound.attribute & kNeverOpened) != 0) return kErrorAccessDenied;
+  Look now{LastFound.creationDate, LastFound.creationTime, LastFound.writeDate, LastFound.writeTime, LastFound.size};
+  return now == Opened.look ? 0 : kErrorGeneralFailure;
 }
 
 }  // namespace
@@ -146,8 +175,10 @@ int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
   FileStatus3 status{};
   APIRET result = DosQueryFileInfo(static_cast<ULONG>(handle), kFilStandard, &status, sizeof status);
   stamp = result != 0 ? 0 : static_cast<std::uint32_t>(status.writeDate) << 16 | status.writeTime;
-  // The last look at the file before its deletion: the size it has now.
-  if (result == 0 && Opened.valid && static_cast<ULONG>(handle) == OpenedFile) Opened.size = status.size;
+  // What the deletion will compare the file with.
+  if (result == 0 && Opened.valid && static_cast<ULONG>(handle) == OpenedFile) {
+    Opened.look = Look{status.creationDate, status.creationTime, status.writeDate, status.writeTime, status.size};
+  }
   return static_cast<int>(result);
 }
 
@@ -161,9 +192,10 @@ int RemoveFile(const ShortString& name) {
   if (!MayTouch(Opened, name)) return kErrorAccessDenied;
   char path[256];
   ToText(name, path);
+  if (int changed = LastLook(path)) return changed;
   APIRET status = DosDelete(path);
   if (status != 0) return static_cast<int>(status);
-  Removed = Opened.size;
+  Removed = LastFound.size;
   Opened.valid = false;
   return 0;
 }

@@ -150,8 +150,9 @@ SYSTEM ULONG DosFindFirst(const char* spec, ULONG* directory, ULONG mask, std::u
   if (TheSettings.failFindFirst != 0) return TheSettings.failFindFirst;
   std::string path = HostPath(spec, true);
   auto slash = path.rfind('/');
-  if (path.empty() || slash == std::string::npos) return kPathNotFound;
-  std::string folder = path.substr(0, slash + 1), mask_ = path.substr(slash + 1);
+  if (path.empty()) return kPathNotFound;
+  std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  std::string mask_ = slash == std::string::npos ? path : path.substr(slash + 1);
   DIR* d = opendir(folder.c_str());
   if (d == nullptr) return kPathNotFound;
   int slot = 0;

@@ -14,6 +14,9 @@
 //   --tick N          the fixed clock advances N hundredths at each reading
 //   --deny-delete NAME[=N]  the file system refuses to delete NAME with
 //                     error N (default 5, access denied)
+//   --change-at-key NAME=HOW  at the first key read another process changes
+//                     NAME of the current directory: grow (a byte more), stamp (last written a day
+//                     later), dir (a directory in its place), gone (deleted)
 //   --fail-find-first N  DosFindFirst answers N (3 path not found, say)
 //   --fail-find-next N   the first DosFindNext answers N
 //   --attribute XX    the screen's attribute at start (hexadecimal)
@@ -63,6 +66,7 @@ namespace {
   std::fputs("usage: os2run [--root DIR] [--cwd SUB] [--line TEXT] [--redirect FILE] [--screen FILE]\n"
              "              [--keys KEYS] [--break-at-delete N[:break]] [--now Y-M-D-h-m-s-hh] [--tick N]\n"
              "              [--deny-delete NAME[=N]] [--fail-find-first N] [--fail-find-next N]\n"
+             "              [--change-at-key NAME=grow|stamp|dir|gone]\n"
              "              [--attribute XX]\n"
              "              [--cursor R,C] [--trace] PROGRAM.EXE [PARAMETERS...]\n",
              stderr);
@@ -133,6 +137,12 @@ int main(int argc, char** argv) {
         TheSettings.denyDeleteError = static_cast<ULONG>(std::atoi(value + equals + 1));
         TheSettings.denyDelete.resize(equals);
       }
+    } else if (option == "--change-at-key") {
+      std::string text = value;
+      auto equals = text.find('=');
+      if (equals == std::string::npos) Usage();
+      TheSettings.changeAtKey = text.substr(0, equals);
+      TheSettings.changeHow = text.substr(equals + 1);
     } else if (option == "--fail-find-first") {
       TheSettings.failFindFirst = static_cast<ULONG>(std::atoi(value));
     } else if (option == "--fail-find-next") {

@@ -27,6 +27,8 @@ struct Settings {
   int now[7] = {};             // year, month, day, hour, minute, second, hundredths
   bool fixedNow = false;
   int tick = 0;                // hundredths the fixed clock advances per reading
+  std::string changeAtKey;     // a file another process changes while a key is awaited
+  std::string changeHow;       // grow, stamp, dir or gone
   std::string denyDelete;      // a name whose deletion the file system refuses
   ULONG denyDeleteError = 5;   // with this error number
   ULONG failFindFirst = 0;     // DosFindFirst answers this error number (0: none)
@@ -63,6 +65,9 @@ void MakeTiles(ULONG base, ULONG size, bool code);
 
 // The address of DOSCALLS.ordinal, or 0.
 ULONG DosEntry(ULONG ordinal);
+// At the first key read, another process changes the file of
+// --change-at-key, as it might while the program waits for an answer.
+void ChangeFileAtKey();
 // The exception handlers: the signal exception raised as OS/2 raises it at
 // a break; a handler that does not take it leaves the system's default,
 // which ends the process.

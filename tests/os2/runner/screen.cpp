@@ -99,6 +99,7 @@ void Tty(char c) {
 ULONG KeyIn(const Arguments& a) {
   std::uint8_t* info = a.Pointer(0, 10);
   if (a.Word(3) != 0) return kErrorInvalidHandle;
+  ChangeFileAtKey();
   for (;;) {
     if (Keys.empty()) {
       if (a.Word(2) != 0) {  // no wait: nothing there
