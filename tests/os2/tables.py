@@ -2,6 +2,7 @@
 
 import cases
 import local_time
+import names
 import refusals
 import run_ends
 import sweep_modes
@@ -23,4 +24,5 @@ GROUPS = {
     "searches_failed": refusals.search_cases,
     "changed_meanwhile": refusals.change_cases,
     "local_time": local_time.zone_cases,
+    "names": names.name_cases,
 }
