@@ -71,6 +71,11 @@ void TakeCommandLine(const char* line) {
         LineTexts[written++] = line[i];
       }
     }
+    // A pair of quotes with nothing around it gives no parameter.
+    if (LineTexts + written == LineParameters[count - 1]) {
+      --count;
+      continue;
+    }
     LineTexts[written++] = '\0';
   }
   TakeArgumentVector(count, LineParameters);

@@ -13,9 +13,8 @@ inline constexpr int kCommandLineParameterCapacity = kCommandLineCapacity / 2;
 // process holds them behind the program's name: a NUL-terminated text.
 // Blanks, tabs and the other characters up to 20h separate parameters; a
 // stretch in double quotes stays in one parameter, without the quotes, and
-// a pair of quotes with nothing around it is an empty parameter (which the
-// options answer with the usage text: a mask the shell left empty must not
-// widen a run to every file). A line longer
+// a pair of quotes with nothing around it gives no parameter, as OS/2
+// programs split their command lines. A line longer
 // than kCommandLineCapacity is refused whole (RefuseCommandLine), as is a
 // parameter longer than a text holds.
 void TakeCommandLine(const char* line);

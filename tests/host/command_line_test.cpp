@@ -32,13 +32,13 @@ TEST(Os2CommandLine, SplitsAsOs2ProgramsDo) {
       {"/D:5\t/p\x01x", {"/D:5", "/p", "x"}},          // every character up to 20h separates
       {"\"x y\" z", {"x y", "z"}},                     // a quoted stretch stays one parameter
       {"a\"b c\"d", {"ab cd"}},                        // quotes within a parameter go
-      {"\"\" /v \"\"", {"", "/v", ""}},                 // an empty pair is an empty parameter
+      {"\"\" /v \"\"", {"/v"}},                         // an empty pair gives no parameter
+      {"\"\"\"\"x", {"x"}},                               // ...nor do pairs before text
       {"\"/d:5", {"/d:5"}},                            // an open quote runs to the end
       {"\"\t\"", {"\t"}},                              // a quoted tab is kept
       {"\xE9t\xE9 *.txt", {"\xE9t\xE9", "*.txt"}},     // bytes above 7Fh are characters
   };
   for (const LineCase& c : cases) EXPECT_EQ(Split(c.line), c.parameters) << "line: " << c.line;
-  EXPECT_EQ(Bytes(ArgText(3)), "");
 }
 
 TEST(Os2CommandLine, RefusesWhatItWouldHaveToCut) {
@@ -48,14 +48,14 @@ TEST(Os2CommandLine, RefusesWhatItWouldHaveToCut) {
   EXPECT_EXIT(TakeCommandLine(longLine.c_str()), testing::ExitedWithCode(64), "command line is longer");
   std::string fullLine = std::string(kCommandLineCapacity - 3, ' ') + "/v";
   EXPECT_EQ(Split(fullLine.c_str()), std::vector<std::string>{"/v"});
-  // As many parameters as a full line can hold: single characters, and
-  // empty pairs of quotes, each with its separator.
+  // As many parameters as a full line can hold: single characters, each
+  // with its separator; a line full of empty pairs gives none.
   std::string letters;
   while (letters.size() + 2 <= static_cast<std::size_t>(kCommandLineCapacity)) letters += "a ";
   EXPECT_EQ(Split(letters.c_str()).size(), static_cast<std::size_t>(kCommandLineParameterCapacity));
   std::string pairs;
   while (pairs.size() + 3 <= static_cast<std::size_t>(kCommandLineCapacity)) pairs += "\"\" ";
-  EXPECT_EQ(Split(pairs.c_str()), std::vector<std::string>(kCommandLineCapacity / 3, ""));
+  EXPECT_EQ(Split(pairs.c_str()), std::vector<std::string>{});
 }
 
 }  // namespace

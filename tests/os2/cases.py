@@ -113,9 +113,8 @@ def option_cases():
 
 LINE_TABLE = [
     ('"/x y"', warning("/x y")),            # a quoted stretch stays one parameter
-    ('/d:0 "" /v', USAGE),                  # an empty pair is an empty parameter...
-    ('/d:5 "" *.TXT', USAGE),              # ...never a mask left out, which would widen the run
-    ('"" ""', USAGE),
+    ('/d:0 "" /v', MISSING_AGE),            # an empty pair gives no parameter
+    ('"" ""', USAGE),                       # so no parameters at all: the usage text
     ('/d:5\t/X', warning("/x")),            # a tab separates
     ('/"x"y', warning("/xy")),              # quotes inside a parameter go
     ('"/D:5', END),                         # an open quote runs to the end
