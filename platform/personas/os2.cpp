@@ -14,6 +14,11 @@ namespace {
 char** Parameters = nullptr;
 int ParameterCount = 0;
 
+// The parameters of a command line, each ended by a NUL, and where each
+// begins.
+char LineTexts[kCommandLineCapacity + 1];
+char* LineParameters[kCommandLineParameterCapacity];
+
 }  // namespace
 
 const char* ProgramName() { return "agecut-os2"; }
@@ -37,6 +42,47 @@ void TakeArgumentVector(int count, char** texts) {
       RefuseCommandLine("agecut-os2: a parameter is longer than the 255 characters agecut can hold");
     }
   }
+}
+
+void TakeCommandLine(const char* line) {
+  int length = 0;
+  while (line[length] != '\0') {
+    if (length == kCommandLineCapacity) {
+      RefuseCommandLine("agecut-os2: the command line is longer than the 32768 characters agecut takes");
+    }
+    ++length;
+  }
+  // Each parameter is at most as long as the stretch of line it came from,
+  // and at least one separator follows it, so the texts fit the buffer.
+  int count = 0;
+  int written = 0;
+  int i = 0;
+  while (i < length) {
+    auto c = static_cast<unsigned char>(line[i]);
+    if (c <= 0x20) {
+      ++i;
+      continue;
+    }
+    LineParameters[count++] = LineTexts + written;
+    bool quoted = false;
+    for (; i < length; ++i) {
+      c = static_cast<unsigned char>(line[i]);
+      if (c == '"') {
+        quoted = !quoted;
+      } else if (c <= 0x20 && !quoted) {
+        break;
+      } else {
+        LineTexts[written++] = line[i];
+      }
+    }
+    // A pair of quotes with nothing around it gives no parameter.
+    if (LineTexts + written == LineParameters[count - 1]) {
+      --count;
+      continue;
+    }
+    LineTexts[written++] = '\0';
+  }
+  TakeArgumentVector(count, LineParameters);
 }
 
 int ArgCount() { return ParameterCount; }

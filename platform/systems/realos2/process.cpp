@@ -1,0 +1,67 @@
+// The process: its entry, its parameters from the command line in the
+// process information block, the clock, and its end.
+#include "driver/driver.h"
+#include "platform/personas/os2.h"
+#include "platform/platform.h"
+#include "platform/systems/realos2/os2.h"
+#include "platform/systems/realos2/services.h"
+
+namespace {
+
+void WriteLine(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) ConsoleWrite(*c);
+  ConsoleNewLine();
+}
+
+// The arguments: behind the program's name and its NUL.
+const char* Arguments() {
+  ThreadInfoBlock* thread = nullptr;
+  ProcessInfoBlock* process = nullptr;
+  if (DosGetInfoBlocks(&thread, &process) != 0 || process == nullptr || process->commandLine == nullptr) return "";
+  const char* line = process->commandLine;
+  while (*line != '\0') ++line;
+  return line + 1;
+}
+
+DateTime Now() {
+  DateTime now{};
+  DosGetDateTime(&now);
+  return now;
+}
+
+}  // namespace
+
+// The line goes to the console, as every message of the program does.
+void RefuseCommandLine(const char* why) {
+  SetForeground(12);
+  WriteLine(why);
+  SetForeground(7);
+  ExitProgram(64);
+}
+
+DateReading ReadDate() {
+  DateTime now = Now();
+  return DateReading{now.year, now.month, now.day, now.weekday};
+}
+
+ClockReading ReadClock() {
+  DateTime now = Now();
+  return ClockReading{now.hours, now.minutes, now.seconds, now.hundredths};
+}
+
+void Terminate(std::uint8_t code) { DosExit(kExitProcess, code); }
+
+void ExitProgram(std::uint8_t code) {
+  FlushOutput();
+  Terminate(code);
+}
+
+// Called by the start-up code (start.S). The registration record of the
+// break's handler lives here, on the stack, for the whole run.
+extern "C" [[noreturn]] void Os2Main() {
+  ExceptionRegistration record{};
+  ConsoleStart();
+  BreakStart(record);
+  TakeCommandLine(Arguments());
+  RunProgram();
+}
