@@ -85,6 +85,12 @@ def image_file(image, name, when, attributes="", content=b"x"):
         _mtools("mattrib", "-i", image, flag, f"::{name}")
 
 
+def image_files(image, directory, paths):
+    """Copies host files, with their dates, into a directory of the image
+    in one call of mcopy."""
+    _mtools("mcopy", "-m", "-i", image, *paths, f"::/{directory}/")
+
+
 def image_directory(image, name, when, attribute=0x10):
     _mtools("mmd", "-i", image, f"::{name}")
     set_entry(image, name, when, attribute)
