@@ -93,6 +93,35 @@ TEST(Calendar, DaysBetweenAcrossCenturies) {
   for (const Case& c : cases) EXPECT_EQ(Age(c.first, c.second), c.days) << c.first << " - " << c.second;
 }
 
+// The calendar keeps its last texts and difference; a call that changes
+// only one side, or one field, must not be answered from them.
+TEST(Calendar, KeptTextsFollowEveryChange) {
+  struct Case {
+    const char* first;
+    const char* second;
+    std::int32_t days;
+  } ages[] = {
+      {"01-10-2026", "01-01-2026", 9},  {"01-10-2026", "01-01-2026", 9}, {"01-10-2026", "01-02-2026", 8},
+      {"01-11-2026", "01-02-2026", 9},  {"01-10-2026", "01-01-2026", 9}, {"01-01-2026", "01-10-2026", -9},
+      {"01-10-2026", "01-01-2025", 374},
+  };
+  for (const Case& c : ages) EXPECT_EQ(Age(c.first, c.second), c.days) << c.first << " - " << c.second;
+
+  // Past 80 characters a text is cut; the cut text is the same date.
+  const std::string longToday = "01-10-2026" + std::string(100, ' ');
+  EXPECT_EQ(Age(longToday.c_str(), "01-01-2026"), 9);
+  EXPECT_EQ(Age("01-10-2026", "01-01-2026"), 9);
+
+  struct Stamp {
+    std::int32_t year, month, day;
+    const char* text;
+  } stamps[] = {
+      {2026, 1, 1, "01-01-2026"}, {2026, 1, 1, "01-01-2026"}, {2026, 1, 2, "01-02-2026"},
+      {2026, 2, 2, "02-02-2026"}, {2025, 2, 2, "02-02-2025"}, {2026, 1, 1, "01-01-2026"},
+  };
+  for (const Stamp& c : stamps) EXPECT_EQ(Bytes(FileDateString(c.year, c.month, c.day)), c.text);
+}
+
 TEST(Calendar, FieldsAreTakenByPosition) {
   // Separators are never looked at; "08" reads as 8 and "10" loses nothing.
   EXPECT_EQ(Age("08/10/2025", "08-09-2025"), 1);
