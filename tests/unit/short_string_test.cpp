@@ -43,4 +43,31 @@ TEST(ShortString, HoldsAnyByte) {
   EXPECT_FALSE(text == ShortString("a"));
 }
 
+// A copy takes only the characters in use: whatever lay beyond them in
+// the target before is no part of the text, and equality looks no further.
+TEST(ShortString, CopiesAndComparesTheCharactersInUse) {
+  const std::string full(255, 'f');
+  ShortString longest(full.c_str());
+  ShortString copied(longest);
+  EXPECT_EQ(Bytes(copied), full);
+
+  ShortString target(full.c_str());
+  target = ShortString("ab");
+  EXPECT_EQ(Bytes(target), "ab");
+  EXPECT_TRUE(target == ShortString("ab"));
+  EXPECT_FALSE(target == ShortString("abf"));
+  target = longest;
+  EXPECT_EQ(Bytes(target), full);
+
+  ShortString& same = target;
+  target = same;
+  EXPECT_EQ(Bytes(target), full);
+
+  ShortString empty{};
+  EXPECT_EQ(empty.Length(), 0);
+  EXPECT_TRUE(ShortString(empty) == ShortString(""));
+  target = empty;
+  EXPECT_TRUE(target.Empty());
+}
+
 }  // namespace
