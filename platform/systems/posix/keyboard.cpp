@@ -6,6 +6,7 @@
 // the keys come from (a log file), the question and its answer are shown
 // there too.
 #include <cerrno>
+#include <csignal>
 
 #include <poll.h>
 #include <unistd.h>
@@ -45,10 +46,30 @@ void AwaitInput() {
   while (poll(&input, 1, -1) < 0 && errno == EINTR) CheckBreak();
 }
 
+// On the terminal, before a read that blocks: waits for a key with the
+// break key and the continue signal held back, so that one that comes just
+// before the wait still ends it (ppoll takes them in atomically) and is
+// acted on: the break at once, a continue with the question shown again.
+void AwaitKey() {
+  sigset_t held, before;
+  sigemptyset(&held);
+  sigaddset(&held, SIGINT);
+  sigaddset(&held, SIGCONT);
+  if (sigprocmask(SIG_BLOCK, &held, &before) != 0) return;  // the read waits alone
+  for (;;) {
+    CheckBreak();
+    if (TakeContinued()) ShowQuestionAgain();
+    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+    if (ppoll(&input, 1, nullptr, &before) >= 0 || errno != EINTR) break;
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 // One byte of standard input; false at its end or on an error, and for
 // every read after either.
 bool ReadByte(unsigned char& byte) {
   while (!InputEnded) {
+    if (KeyModeActive()) AwaitKey();
     ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return true;
     if (got < 0 && errno == EINTR) {
