@@ -4,6 +4,7 @@
 // skipped with a message. Whatever fails, nothing is deleted that the
 // program cannot judge, and nothing is kept in silence.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,7 +21,10 @@ class Faults : public e2e::ProgramTest {
   // (relative to the run's directory, or a descriptor that leads there).
   static std::vector<std::string> Failing(const std::string& path, const std::string& calls,
                                           const std::string& how) {
-    return {"strace", "-f", "-qq", "-o", "/dev/null", "-P", path,
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    std::string options = std::string(asan != nullptr && asan[0] != '\0' ? std::string(asan) + ":" : "") + "detect_leaks=0";
+    return {"strace", "-f", "-qq", "-o", "/dev/null", "-E", "ASAN_OPTIONS=" + options, "-P", path,
             "-e", "trace=" + calls, "-e", "inject=" + calls + ":" + how};
   }
   static bool HaveStrace() { return MachineCan("strace -f -qq -o /dev/null -e inject=getpid:error=EIO true"); }
