@@ -3,8 +3,10 @@
 // RENAME_NOREPLACE, atomic), what was moved is looked at there, and only
 // the very file that was looked at last under its own name is unlinked;
 // anything else is put back. It costs a rename and a look more than an
-// unlink by name, so the host takes this way only where a deletion waited
-// for an answer (/P), when the swap has all the time it wants.
+// unlink by name, so the host takes this way where a deletion waited for
+// an answer (/P), when a swap has all the time it wants, and where others
+// may be changing the directory (watch.cpp): once they were seen, or where
+// it cannot be watched.
 //
 // A run ended between the move and the unlink (SIGKILL, a power cut)
 // leaves that one file under the name ".agecut-PID" in the directory.
@@ -22,12 +24,7 @@ namespace {
 
 char PrivateName[32];
 
-const char* Private() {
-  if (PrivateName[0] == '\0') {
-    std::snprintf(PrivateName, sizeof PrivateName, ".agecut-%ld", static_cast<long>(getpid()));
-  }
-  return PrivateName;
-}
+const char* Private() { return SetAsideName(); }
 
 // The same inode, untouched: the move itself changes the change time.
 bool SameInode(const struct stat& a, const struct stat& b) {
@@ -36,6 +33,13 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 }
 
 }  // namespace
+
+const char* SetAsideName() {
+  if (PrivateName[0] == '\0') {
+    std::snprintf(PrivateName, sizeof PrivateName, ".agecut-%ld", static_cast<long>(getpid()));
+  }
+  return PrivateName;
+}
 
 int DeleteSetAside(const char* name, const struct stat& looked) {
   KernelCalled();
