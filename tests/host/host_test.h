@@ -37,6 +37,9 @@ class HostTest : public ::testing::Test {
   void SetUp() override {
     getcwd(previous, sizeof previous);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    // Each test sweeps its own directory: a watch of the last one's says
+    // nothing of it.
+    WatchStop();
   }
   void TearDown() override {
     bool held = !holders.empty();

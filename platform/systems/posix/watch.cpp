@@ -5,19 +5,22 @@
 // whatever it put there. So the fast way (unlink directly after the last
 // look) is taken only while the directory is watched (inotify) and no
 // other process has been seen putting a file under a name (IN_CREATE,
-// IN_MOVED_TO) or changing one (IN_MODIFY, IN_ATTRIB). From the first such
-// event on, every deletion of the run is set aside (set_aside.cpp), which
-// leaves no moment open. The kernel queues an event before the rename lets
-// go of the directory and then sends SIGIO; the handler only notes it, so
-// asking costs no system call while nothing has come.
+// IN_MOVED_TO) or changing a file's mode, owner or times (IN_ATTRIB: a
+// file made read-only to keep it). From the first such event on, every
+// deletion of the run is set aside (set_aside.cpp), which leaves no moment
+// open for a name. The kernel queues an event before the rename lets go of
+// the directory and then sends SIGIO; the handler only notes it, so asking
+// costs no system call while nothing has come.
 //
-// What the run itself causes is not another's: its deletions (IN_DELETE
-// is not watched), its moves to the private name, and the writes to its
-// own standard files where they lie in the directory (learnt by name, with
-// one look at the first event of each). Where the watch cannot be had (a
-// failing call, no descriptor or watch left, a file system that others
-// can change without this kernel seeing it: NFS, SMB, FUSE, cluster file
-// systems), every deletion is set aside.
+// Writes are not watched: a file written to under its name is still the
+// file judged, and one written through a descriptor held open has the same
+// moment in either way; the run's own log in the directory would cost a
+// signal and a read at every line. The run's own doings cause no event
+// but its moves to the private name: deletions (IN_DELETE) are not
+// watched. Where the watch cannot be had (a failing call, no descriptor or
+// watch left, a file system that others can change without this kernel
+// seeing it: NFS, SMB, FUSE, cluster file systems), every deletion is set
+// aside.
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -25,7 +28,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -33,17 +35,17 @@
 
 namespace {
 
-constexpr std::uint32_t kOthersChange = IN_CREATE | IN_MOVED_TO | IN_MODIFY | IN_ATTRIB;
-constexpr int kOwnNameSlots = 3;  // standard input, output and error
+constexpr std::uint32_t kOthersChange = IN_CREATE | IN_MOVED_TO | IN_ATTRIB;
 constexpr int kReadsAtOnce = 16;  // a queue not drained by then counts as others'
+// Room for one more event of the longest name: a read that leaves this
+// much free has taken all there was.
+constexpr ssize_t kLongestEvent = sizeof(inotify_event) + 256;
 
 volatile std::sig_atomic_t Arrived = 0;  // an event has come since the queue was last read
 
 bool Started = false;
 bool Quiet = false;  // watched, and nothing of others' seen
 int Watch = -1;
-ShortString OwnNames[kOwnNameSlots];
-int OwnNameCount = 0;
 alignas(inotify_event) char Events[4096];
 
 void OnEvent(int) { Arrived = 1; }
@@ -114,28 +116,10 @@ bool Begin() {
   return inotify_add_watch(Watch, ".", kOthersChange | IN_ONLYDIR) >= 0;
 }
 
-bool IsOwnName(const ShortString& name) {
-  for (int i = 0; i < OwnNameCount; ++i) {
-    if (OwnNames[i] == name) return true;
-  }
-  return false;
-}
-
-// An event the run itself caused: a move to its private name, or a write
-// to one of its own standard files.
+// Only the run's own moves to its private name are not another's.
 bool OwnEvent(const inotify_event& event) {
   if (event.len == 0 || (event.mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_UNMOUNT | IN_ISDIR)) != 0) return false;
-  if (std::strcmp(event.name, SetAsideName()) == 0) return true;
-  if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) return false;
-  ShortString name(event.name);
-  if (IsOwnName(name)) return true;
-  // A name put there since would have come as IN_CREATE or IN_MOVED_TO.
-  struct stat status {};
-  KernelCalled();
-  if (fstatat(AT_FDCWD, event.name, &status, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (!S_ISREG(status.st_mode) || !IsOwnStandardFile(status) || OwnNameCount == kOwnNameSlots) return false;
-  OwnNames[OwnNameCount++] = name;
-  return true;
+  return (event.mask & IN_MOVED_TO) != 0 && std::strcmp(event.name, SetAsideName()) == 0;
 }
 
 // Reads what has come; false at the first event of others', and when the
@@ -153,6 +137,7 @@ bool OnlyOwnEvents() {
       if (!OwnEvent(*event)) return false;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
+    if (static_cast<ssize_t>(sizeof Events) - got >= kLongestEvent) return true;
   }
   return false;
 }
@@ -174,6 +159,5 @@ bool NothingArrived() { return Quiet && !Arrived; }
 void WatchStop() {
   CloseWatch();
   Started = false;
-  OwnNameCount = 0;
   Arrived = 0;
 }
