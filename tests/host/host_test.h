@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <cstddef>
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +69,44 @@ class HostTest : public ::testing::Test {
   char previous[4096];
   std::vector<std::unique_ptr<LockHolder>> holders;
 };
+
+// Runs body in a child process in which the system call `call` fails with
+// `error` (a seccomp filter; with flagsArgument >= 0 only where that
+// argument is not 0, as a file system refuses a flag). The child's exit
+// code is body's result; kNoFilter where no filter can be set.
+inline constexpr int kNoFilter = 99;
+template <typename Body>
+int InChildWhereCallFails(long call, int error, int flagsArgument, Body body) {
+  pid_t child = fork();
+  if (child != 0) {
+    int status = -1;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  auto nr = static_cast<unsigned>(call);
+  auto fails = SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA);
+  auto argument = static_cast<unsigned>(offsetof(struct seccomp_data, args) + 8 * (flagsArgument < 0 ? 0 : flagsArgument));
+  struct sock_filter any[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, fails),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_filter flagged[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, fails),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {4, any};
+  if (flagsArgument >= 0) program = {6, flagged};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
+    _exit(kNoFilter);
+  }
+  _exit(body());
+}
 
 inline int Open(const char* name) {
   FileHandle handle = -1;

@@ -4,18 +4,13 @@
 // is set aside first (moved to the run's private name, checked, unlinked).
 // A set-aside deletion shows as a move into the private name.
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
 #include <string>
 
 #include <fcntl.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sys/inotify.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/host/host_test.h"
@@ -113,35 +108,6 @@ TEST_F(HostTest, DeletionsAfterAChangeByOthersAreSetAside) {
   }
 }
 
-// In a child process whose system call `call` fails with `error`: deletes
-// old1, then exits 0 when that was set aside, 1 when it took the fast way,
-// 2 when it failed.
-int DeleteWhereCallFails(const std::string& dir, long call, int error) {
-  pid_t child = fork();
-  if (child != 0) {
-    int status = -1;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
-  }
-  SetAsideCounter moves(dir);
-  struct sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  struct sock_fprog program = {static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-    _exit(4);
-  }
-  WatchStop();
-  FileHandle handle = -1;
-  if (OpenExisting("old1", handle) != 0) _exit(2);
-  CloseFile(handle);
-  if (RemoveFile("old1") != 0) _exit(2);
-  _exit(moves.Take() == 1 ? 0 : 1);
-}
-
 // Where the watch cannot be had, every deletion is set aside: never the
 // fast way without the watch.
 TEST_F(HostTest, WithoutTheWatchEveryDeletionIsSetAside) {
@@ -158,8 +124,15 @@ TEST_F(HostTest, WithoutTheWatchEveryDeletionIsSetAside) {
   };
   for (const Case& c : cases) {
     MakeFile(dir / "old1", LocalTime(100));
-    int result = DeleteWhereCallFails(dir.path(), c.call, c.error);
-    if (result == 4) GTEST_SKIP() << "seccomp filters cannot be set here";
+    SetAsideCounter moves(dir.path());
+    ASSERT_TRUE(moves.ready());
+    // 0: set aside; 1: the fast way; 2: not deleted.
+    int result = InChildWhereCallFails(c.call, c.error, -1, [&moves] {
+      WatchStop();
+      if (Open("old1") != 0 || RemoveFile("old1") != 0) return 2;
+      return moves.Take() == 1 ? 0 : 1;
+    });
+    if (result == kNoFilter) GTEST_SKIP() << "seccomp filters cannot be set here";
     EXPECT_EQ(result, 0) << c.what;
     EXPECT_FALSE(Exists(dir / "old1")) << c.what;
   }
