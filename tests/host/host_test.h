@@ -71,12 +71,12 @@ class HostTest : public ::testing::Test {
 };
 
 // Runs body in a child process in which the system call `call` fails with
-// `error` (a seccomp filter; with flagsArgument >= 0 only where that
-// argument is not 0, as a file system refuses a flag). The child's exit
-// code is body's result; kNoFilter where no filter can be set.
+// `error` (a seccomp filter; with argument >= 0 only where that argument
+// is value: a flag refused, one command of fcntl). The child's exit code is
+// body's result; kNoFilter where no filter can be set.
 inline constexpr int kNoFilter = 99;
 template <typename Body>
-int InChildWhereCallFails(long call, int error, int flagsArgument, Body body) {
+int InChildWhereCallFails(long call, int error, int argument, unsigned value, Body body) {
   pid_t child = fork();
   if (child != 0) {
     int status = -1;
@@ -85,7 +85,7 @@ int InChildWhereCallFails(long call, int error, int flagsArgument, Body body) {
   }
   auto nr = static_cast<unsigned>(call);
   auto fails = SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA);
-  auto argument = static_cast<unsigned>(offsetof(struct seccomp_data, args) + 8 * (flagsArgument < 0 ? 0 : flagsArgument));
+  auto at = static_cast<unsigned>(offsetof(struct seccomp_data, args) + 8 * (argument < 0 ? 0 : argument));
   struct sock_filter any[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 1),
@@ -95,13 +95,13 @@ int InChildWhereCallFails(long call, int error, int flagsArgument, Body body) {
   struct sock_filter flagged[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 3),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, 0, 1, 0),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, at),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 1),
       BPF_STMT(BPF_RET | BPF_K, fails),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
   struct sock_fprog program = {4, any};
-  if (flagsArgument >= 0) program = {6, flagged};
+  if (argument >= 0) program = {6, flagged};
   if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
     _exit(kNoFilter);
   }

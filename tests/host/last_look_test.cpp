@@ -86,7 +86,7 @@ TEST_F(HostTest, ASetAsideDeletionTakesOnlyTheFileLookedAt) {
 TEST_F(HostTest, ASetAsideDeletionNeedsNoFlagOfTheFileSystem) {
   MakeFile("looked", LocalTime(100), "x");
   MakeFile("other", LocalTime(100), "x");
-  int result = InChildWhereCallFails(SYS_renameat2, EINVAL, 4, [] {
+  int result = InChildWhereCallFails(SYS_renameat2, EINVAL, 4, RENAME_NOREPLACE, [] {
     struct stat looked {};
     if (lstat("looked", &looked) != 0) return 10;
     if (DeleteSetAside("other", looked) == 0) return 11;  // not the file looked at: put back

@@ -115,19 +115,22 @@ TEST_F(HostTest, WithoutTheWatchEveryDeletionIsSetAside) {
     const char* what;
     long call;
     int error;
+    int argument;  // the call fails only where this argument is value
+    unsigned value;
   } cases[] = {
-      {"no descriptor left", SYS_inotify_init1, EMFILE},
-      {"no instance left", SYS_inotify_init1, ENFILE},
-      {"no watch left", SYS_inotify_add_watch, ENOSPC},
-      {"the directory may not be watched", SYS_inotify_add_watch, EACCES},
-      {"no signal for the events", SYS_fcntl, EINVAL},
+      {"no descriptor left", SYS_inotify_init1, EMFILE, -1, 0},
+      {"no instance left", SYS_inotify_init1, ENFILE, -1, 0},
+      {"no watch left", SYS_inotify_add_watch, ENOSPC, -1, 0},
+      {"the directory may not be watched", SYS_inotify_add_watch, EACCES, -1, 0},
+      {"no signal for the events", SYS_fcntl, EINVAL, 1, F_SETOWN},
+      {"no signal-driven reading", SYS_fcntl, EINVAL, 1, F_SETFL},
   };
   for (const Case& c : cases) {
     MakeFile(dir / "old1", LocalTime(100));
     SetAsideCounter moves(dir.path());
     ASSERT_TRUE(moves.ready());
     // 0: set aside; 1: the fast way; 2: not deleted.
-    int result = InChildWhereCallFails(c.call, c.error, -1, [&moves] {
+    int result = InChildWhereCallFails(c.call, c.error, c.argument, c.value, [&moves] {
       WatchStop();
       if (Open("old1") != 0 || RemoveFile("old1") != 0) return 2;
       return moves.Take() == 1 ? 0 : 1;
