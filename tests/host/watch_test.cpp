@@ -141,5 +141,30 @@ TEST_F(HostTest, WithoutTheWatchEveryDeletionIsSetAside) {
   }
 }
 
+// A read of the watch's events that fails ends the watch: the deletion
+// after it is set aside, where an event of the run's own (a move into its
+// private name) alone would have let it go by name.
+TEST_F(HostTest, AWatchThatCannotBeReadSetsDeletionsAside) {
+  for (const char* name : {"old1", "old2", "side"}) MakeFile(dir / name, LocalTime(100));
+  SetAsideCounter moves(dir.path());
+  ASSERT_TRUE(moves.ready());
+  WatchStop();
+  // The watch takes the lowest free descriptor when it begins.
+  int next = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(next, 0);
+  close(next);
+  int result = InChildWhereCallFails(SYS_read, EIO, 0, static_cast<unsigned>(next), [&moves, this] {
+    if (Delete("old1") != 0 || moves.Take() != 0) return 2;
+    std::string own = dir / SetAsideName();
+    if (rename((dir / "side").c_str(), own.c_str()) != 0 || unlink(own.c_str()) != 0) return 3;
+    moves.Take();
+    if (Delete("old2") != 0) return 4;
+    return moves.Take() == 1 ? 0 : 1;
+  });
+  if (result == kNoFilter) GTEST_SKIP() << "seccomp filters cannot be set here";
+  EXPECT_EQ(result, 0) << "0: set aside, 1: by name, more: the sweep went wrong";
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
+
 }  // namespace
 }  // namespace e2e
