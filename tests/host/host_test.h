@@ -70,19 +70,11 @@ class HostTest : public ::testing::Test {
   std::vector<std::unique_ptr<LockHolder>> holders;
 };
 
-// Runs body in a child process in which the system call `call` fails with
-// `error` (a seccomp filter; with argument >= 0 only where that argument
-// is value: a flag refused, one command of fcntl). The child's exit code is
-// body's result; kNoFilter where no filter can be set.
-inline constexpr int kNoFilter = 99;
-template <typename Body>
-int InChildWhereCallFails(long call, int error, int argument, unsigned value, Body body) {
-  pid_t child = fork();
-  if (child != 0) {
-    int status = -1;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
+// From now on, in this process, the system call `call` fails with `error`
+// (a seccomp filter; with argument >= 0 only where that argument is value:
+// a flag refused, one command of fcntl, one descriptor). False where no
+// filter can be set. Only for a child process of a test.
+inline bool FailCall(long call, int error, int argument, unsigned value) {
   auto nr = static_cast<unsigned>(call);
   auto fails = SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA);
   auto at = static_cast<unsigned>(offsetof(struct seccomp_data, args) + 8 * (argument < 0 ? 0 : argument));
@@ -102,10 +94,28 @@ int InChildWhereCallFails(long call, int error, int argument, unsigned value, Bo
   };
   struct sock_fprog program = {4, any};
   if (argument >= 0) program = {6, flagged};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-    _exit(kNoFilter);
-  }
-  _exit(body());
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The exit code of a child that could not set its filter.
+inline constexpr int kNoFilter = 99;
+
+// Runs body in a child process; its exit code is body's result (128 and
+// the signal for one killed by a signal).
+template <typename Body>
+int InChild(Body body) {
+  pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = -1;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs body in a child process in which the call fails as FailCall sets;
+// kNoFilter where no filter can be set.
+template <typename Body>
+int InChildWhereCallFails(long call, int error, int argument, unsigned value, Body body) {
+  return InChild([&] { return FailCall(call, error, argument, value) ? body() : kNoFilter; });
 }
 
 inline int Open(const char* name) {

@@ -4,6 +4,7 @@
 // is set aside first (moved to the run's private name, checked, unlinked).
 // A set-aside deletion shows as a move into the private name.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -30,6 +31,7 @@ class SetAsideCounter {
     if (fd_ >= 0) close(fd_);
   }
   bool ready() const { return fd_ >= 0; }
+  int descriptor() const { return fd_; }
   int Take() {
     int moves = 0;
     alignas(inotify_event) char events[4096];
@@ -46,6 +48,17 @@ class SetAsideCounter {
  private:
   int fd_ = -1;
 };
+
+// The first inotify descriptor of this process other than `except`, or -1.
+int InotifyDescriptorAbove(int except) {
+  for (int fd = 3; fd < 1024; ++fd) {
+    char link[64], target[64] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t got = readlink(link, target, sizeof target - 1);
+    if (fd != except && got > 0 && std::strcmp(target, "anon_inode:inotify") == 0) return fd;
+  }
+  return -1;
+}
 
 int Delete(const char* name) {
   EXPECT_EQ(Open(name), 0) << name;
@@ -148,17 +161,18 @@ TEST_F(HostTest, AWatchThatCannotBeReadSetsDeletionsAside) {
   for (const char* name : {"old1", "old2", "side"}) MakeFile(dir / name, LocalTime(100));
   SetAsideCounter moves(dir.path());
   ASSERT_TRUE(moves.ready());
-  WatchStop();
-  // The watch takes the lowest free descriptor when it begins.
-  int next = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(next, 0);
-  close(next);
-  int result = InChildWhereCallFails(SYS_read, EIO, 0, static_cast<unsigned>(next), [&moves, this] {
+  int result = InChild([&moves, this] {
+    WatchStop();
     if (Delete("old1") != 0 || moves.Take() != 0) return 2;
+    // The watch's descriptor, begun by that deletion, is the only one
+    // whose reads fail.
+    int watch = InotifyDescriptorAbove(moves.descriptor());
+    if (watch < 0) return 3;
+    if (!FailCall(SYS_read, EIO, 0, static_cast<unsigned>(watch))) return kNoFilter;
     std::string own = dir / SetAsideName();
-    if (rename((dir / "side").c_str(), own.c_str()) != 0 || unlink(own.c_str()) != 0) return 3;
+    if (rename((dir / "side").c_str(), own.c_str()) != 0 || unlink(own.c_str()) != 0) return 4;
     moves.Take();
-    if (Delete("old2") != 0) return 4;
+    if (Delete("old2") != 0) return 5;
     return moves.Take() == 1 ? 0 : 1;
   });
   if (result == kNoFilter) GTEST_SKIP() << "seccomp filters cannot be set here";
