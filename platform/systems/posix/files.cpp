@@ -10,10 +10,10 @@
 // look that says so is the last call of the kernel before the unlink, and
 // that unlink by name is taken only while no other process has been seen
 // changing the directory (watch.cpp); otherwise the entry is set aside,
-// checked and unlinked (set_aside.cpp). A name exchanged in the moment
-// between the look and the unlink before the first change of others could
-// be seen (at most the one file being deleted then) is not seen; rm and
-// find leave that moment open throughout.
+// checked and unlinked (set_aside.cpp). Only a name exchanged between the
+// look and the unlink before any change of others could be seen (at most
+// the one file being deleted then) goes unseen; rm and find leave that
+// moment open at every file.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
