@@ -43,6 +43,10 @@ ERRORS = {
     "getxattr": ["EIO", "EINTR", "ENOMEM"],
     "lgetxattr": ["EIO", "EINTR", "ENOMEM"],
     "getrandom": ["EAGAIN", "EINTR"],
+    # The watch of the swept directory: out of descriptors or instances,
+    # out of watches (ENOSPC), memory, a directory that may not be watched.
+    "inotify_init1": ["EMFILE", "ENFILE", "ENOMEM"],
+    "inotify_add_watch": ["ENOSPC", "ENOMEM", "EACCES", "EIO"],
 }
 # A lasting EINTR or EAGAIN is no failure a run meets: each is injected
 # once at a time only.
@@ -94,7 +98,11 @@ def parse_trace(text, classify):
         strings = STRING.findall(rest)
         result = re.search(r"\) += (-?\d+)", line)
         first = rest.split(",", 1)[0].strip()
-        if call in ("openat", "open", "openat2") and strings:
+        if call in ("inotify_init", "inotify_init1"):
+            where = "inotify"
+            if result and int(result.group(1)) >= 0:
+                files[int(result.group(1))] = where
+        elif call in ("openat", "open", "openat2") and strings:
             where = role_of_path(strings[0], classify)
             if result and int(result.group(1)) >= 0:
                 files[int(result.group(1))] = where

@@ -7,10 +7,15 @@
 #include <string>
 #include <vector>
 
+#include <cstddef>
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +42,9 @@ class HostTest : public ::testing::Test {
   void SetUp() override {
     getcwd(previous, sizeof previous);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    // Each test sweeps its own directory: a watch of the last one's says
+    // nothing of it.
+    WatchStop();
   }
   void TearDown() override {
     bool held = !holders.empty();
@@ -61,6 +69,54 @@ class HostTest : public ::testing::Test {
   char previous[4096];
   std::vector<std::unique_ptr<LockHolder>> holders;
 };
+
+// From now on, in this process, the system call `call` fails with `error`
+// (a seccomp filter; with argument >= 0 only where that argument is value:
+// a flag refused, one command of fcntl, one descriptor). False where no
+// filter can be set. Only for a child process of a test.
+inline bool FailCall(long call, int error, int argument, unsigned value) {
+  auto nr = static_cast<unsigned>(call);
+  auto fails = SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA);
+  auto at = static_cast<unsigned>(offsetof(struct seccomp_data, args) + 8 * (argument < 0 ? 0 : argument));
+  struct sock_filter any[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, fails),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_filter flagged[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 3),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, at),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, value, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, fails),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {4, any};
+  if (argument >= 0) program = {6, flagged};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// The exit code of a child that could not set its filter.
+inline constexpr int kNoFilter = 99;
+
+// Runs body in a child process; its exit code is body's result (128 and
+// the signal for one killed by a signal).
+template <typename Body>
+int InChild(Body body) {
+  pid_t child = fork();
+  if (child == 0) _exit(body());
+  int status = -1;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Runs body in a child process in which the call fails as FailCall sets;
+// kNoFilter where no filter can be set.
+template <typename Body>
+int InChildWhereCallFails(long call, int error, int argument, unsigned value, Body body) {
+  return InChild([&] { return FailCall(call, error, argument, value) ? body() : kNoFilter; });
+}
 
 inline int Open(const char* name) {
   FileHandle handle = -1;

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "tests/host/host_test.h"
@@ -76,6 +77,24 @@ TEST_F(HostTest, ASetAsideDeletionTakesOnlyTheFileLookedAt) {
   EXPECT_EQ(DeleteSetAside("looked", looked), 0);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"other"});
   EXPECT_NE(DeleteSetAside("missing", other), 0);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"other"});
+}
+
+// Where the file system refuses RENAME_NOREPLACE (NFS), the entry is still
+// moved aside and checked before its unlink, and put back without taking
+// the place of what has its name by then.
+TEST_F(HostTest, ASetAsideDeletionNeedsNoFlagOfTheFileSystem) {
+  MakeFile("looked", LocalTime(100), "x");
+  MakeFile("other", LocalTime(100), "x");
+  int result = InChildWhereCallFails(SYS_renameat2, EINVAL, 4, RENAME_NOREPLACE, [] {
+    struct stat looked {};
+    if (lstat("looked", &looked) != 0) return 10;
+    if (DeleteSetAside("other", looked) == 0) return 11;  // not the file looked at: put back
+    if (DeleteSetAside("looked", looked) != 0) return 12;
+    return 0;
+  });
+  if (result == kNoFilter) GTEST_SKIP() << "seccomp filters cannot be set here";
+  EXPECT_EQ(result, 0);
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"other"});
 }
 

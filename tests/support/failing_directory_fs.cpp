@@ -2,7 +2,8 @@
 // server for the tests, holding kFiles empty regular files "old0" ... that
 // were last written 100 days ago. Reading the directory gives its first
 // kReadable entries, then fails with EIO, as a failing disk would. Files can
-// be deleted.
+// be deleted, and one at a time moved to a name of its own and back, as a
+// deletion that sets the file aside first does.
 //
 //   failing_directory_fs MOUNTPOINT     (runs in the foreground until unmounted)
 #define FUSE_USE_VERSION 31
@@ -14,6 +15,7 @@
 #include <string>
 
 #include <fuse.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 namespace {
@@ -22,6 +24,9 @@ constexpr int kFiles = 60;
 constexpr int kReadable = 20;  // entries before the failure, "." and ".." included
 bool Gone[kFiles];
 time_t Written = 0;
+// The file under a name of its own, if any.
+std::string MovedName;
+int MovedNumber = -1;
 
 // The file number of "/oldN", or -1.
 int FileNumber(const char* path) {
@@ -31,6 +36,13 @@ int FileNumber(const char* path) {
   return std::string(path) == "/old" + std::to_string(number) ? number : -1;
 }
 
+// The file number under path, or -1.
+int Lookup(const char* path) {
+  if (MovedNumber >= 0 && MovedName == path) return MovedNumber;
+  int number = FileNumber(path);
+  return number < 0 || Gone[number] || number == MovedNumber ? -1 : number;
+}
+
 int GetAttributes(const char* path, struct stat* status, struct fuse_file_info*) {
   std::memset(status, 0, sizeof *status);
   if (std::strcmp(path, "/") == 0) {
@@ -38,8 +50,8 @@ int GetAttributes(const char* path, struct stat* status, struct fuse_file_info*)
     status->st_nlink = 2;
     return 0;
   }
-  int number = FileNumber(path);
-  if (number < 0 || Gone[number]) return -ENOENT;
+  int number = Lookup(path);
+  if (number < 0) return -ENOENT;
   status->st_mode = S_IFREG | 0644;
   status->st_nlink = 1;
   status->st_ino = static_cast<ino_t>(number + 2);
@@ -54,23 +66,37 @@ int ReadDirectory(const char*, void* buffer, fuse_fill_dir_t fill, off_t offset,
                   enum fuse_readdir_flags) {
   if (offset >= kReadable) return -EIO;
   for (int i = static_cast<int>(offset); i < kReadable; ++i) {
-    if (i >= 2 && Gone[i - 2]) continue;
+    if (i >= 2 && (Gone[i - 2] || i - 2 == MovedNumber)) continue;
     if (fill(buffer, EntryName(i).c_str(), nullptr, i + 1, static_cast<fuse_fill_dir_flags>(0)) != 0) break;
   }
   return 0;
 }
 
 int Unlink(const char* path) {
-  int number = FileNumber(path);
-  if (number < 0 || Gone[number]) return -ENOENT;
+  int number = Lookup(path);
+  if (number < 0) return -ENOENT;
   Gone[number] = true;
+  if (number == MovedNumber) MovedNumber = -1;
   return 0;
 }
 
-int Open(const char* path, struct fuse_file_info*) {
-  int number = FileNumber(path);
-  return number < 0 || Gone[number] ? -ENOENT : 0;
+// To a new name, or back to its own; never over another entry.
+int Rename(const char* from, const char* to, unsigned int flags) {
+  if ((flags & ~RENAME_NOREPLACE) != 0) return -EINVAL;
+  int number = Lookup(from);
+  if (number < 0) return -ENOENT;
+  if (Lookup(to) >= 0) return (flags & RENAME_NOREPLACE) != 0 ? -EEXIST : -EPERM;
+  if (FileNumber(to) == number) {
+    MovedNumber = -1;
+    return 0;
+  }
+  if (FileNumber(to) >= 0 || (MovedNumber >= 0 && MovedNumber != number)) return -EPERM;
+  MovedName = to;
+  MovedNumber = number;
+  return 0;
 }
+
+int Open(const char* path, struct fuse_file_info*) { return Lookup(path) < 0 ? -ENOENT : 0; }
 
 }  // namespace
 
@@ -80,6 +106,7 @@ int main(int argc, char** argv) {
   operations.getattr = GetAttributes;
   operations.readdir = ReadDirectory;
   operations.unlink = Unlink;
+  operations.rename = Rename;
   operations.open = Open;
   if (argc != 2) {
     std::fprintf(stderr, "usage: failing_directory_fs MOUNTPOINT\n");

@@ -1,15 +1,18 @@
 // The swap test: a sweep of many old files while a helper follows its
 // deletions (inotify) and keeps exchanging the next name with a fresh file,
 // a symbolic link or a read-only file from a side folder
-// (renameat2 RENAME_EXCHANGE). Whatever was swapped in must not be deleted;
-// the sweep may lose at most one in 1,000 swaps to a window it cannot close,
-// and under /V every such loss is reported under its name; the count's files
-// and bytes are those deleted.
+// (renameat2 RENAME_EXCHANGE). Whatever was swapped in must not be deleted.
+// Without /P the sweep deletes by name until it sees another process change
+// the directory, so the first swap may still take the one file it is
+// deleting at that moment: at most one swap is lost, and never more than one
+// in 1,000; under /V every loss is reported under its name. The count's
+// files and bytes are those deleted.
 //
 //   swap_test --program PATH --scratch DIR [--files N] [--mode silent|verbose|prompt]
 //
 // Exit 0 when the sweep kept to that, 1 otherwise, 77 when renameat2 cannot
 // exchange names on the scratch directory's file system.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -175,7 +178,9 @@ int main(int argc, char** argv) {
   std::unordered_map<std::string, size_t> position;
   for (size_t i = 0; i < order.size(); ++i) position[order[i]] = i;
   int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-  if (watch < 0 || inotify_add_watch(watch, swept.c_str(), IN_DELETE) < 0) Fail("inotify");
+  // The sweep's progress: a name deleted, or moved away to be checked
+  // before its deletion (the set-aside way).
+  if (watch < 0 || inotify_add_watch(watch, swept.c_str(), IN_DELETE | IN_MOVED_FROM) < 0) Fail("inotify");
 
   std::string log = root + "/run.log";
   std::string answers = root + "/answers.txt";
@@ -202,7 +207,8 @@ int main(int argc, char** argv) {
   }
 
   // Follow the deletions: after each batch of events, exchange the name the
-  // sweep comes to next (beyond the last deleted) with the next object.
+  // sweep comes to next (beyond the last deleted or moved away) with the
+  // next object. A name this helper exchanged moves away by its own doing.
   std::vector<Swap> swaps;
   std::vector<bool> swapped(order.size(), false);
   size_t nextObject = 0;
@@ -226,7 +232,8 @@ int main(int argc, char** argv) {
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
       if (event->len == 0) continue;
       auto found = position.find(event->name);
-      if (found != position.end() && static_cast<long>(found->second) > furthest) furthest = static_cast<long>(found->second);
+      if (found == position.end() || ((event->mask & IN_MOVED_FROM) != 0 && swapped[found->second])) continue;
+      if (static_cast<long>(found->second) > furthest) furthest = static_cast<long>(found->second);
     }
     size_t next = static_cast<size_t>(furthest + 1);
     if (furthest >= 0 && next < order.size() && !swapped[next] && nextObject < pool.size()) {
@@ -255,14 +262,16 @@ int main(int argc, char** argv) {
     }
     std::fclose(f);
   }
-  long long losses = 0, unreported = 0, lossBytes = 0;
+  long long losses = 0, unreported = 0, lossBytes = 0, lostLater = 0;
   long long lostOfKind[3] = {}, swapsOfKind[3] = {};
-  for (const Swap& s : swaps) {
+  for (size_t i = 0; i < swaps.size(); ++i) {
+    const Swap& s = swaps[i];
     ++swapsOfKind[s.kind];
     struct stat now_status {};
     bool there = fstatat(sweptFd, s.name.c_str(), &now_status, AT_SYMLINK_NOFOLLOW) == 0 && now_status.st_ino == s.inode;
     if (there) continue;
     ++losses;
+    if (i > 0) ++lostLater;
     ++lostOfKind[s.kind];
     lossBytes += s.size;
     if (!reported.count(s.name)) ++unreported;
@@ -276,7 +285,7 @@ int main(int argc, char** argv) {
   struct stat target {};
   bool targetKept = stat((outside + "/target").c_str(), &target) == 0 && target.st_size == 9;
   bool problems = false;
-  long long limit = static_cast<long long>(swaps.size()) / 1000;
+  long long limit = std::min(1LL, static_cast<long long>(swaps.size()) / 1000);
   std::printf("swap.%s: %s files, %s swaps (%s fresh files, %s links, %s read-only files), "
               "%s lost (%s, %s, %s), limit %s",
               options.mode.c_str(), Grouped(options.files).c_str(), Grouped(static_cast<long long>(swaps.size())).c_str(),
@@ -290,6 +299,11 @@ int main(int argc, char** argv) {
     problems = true;
   }
   if (losses > limit || (options.mode != "silent" && unreported > 0)) problems = true;
+  // Once the first swap can be seen, no later one may be lost.
+  if (lostLater > 0) {
+    std::printf("%s lost after the first swap\n", Grouped(lostLater).c_str());
+    problems = true;
+  }
   if (!targetKept) {
     std::printf("the link's target outside is gone or changed\n");
     problems = true;

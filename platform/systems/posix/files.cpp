@@ -7,9 +7,13 @@
 // device driver runs and no FIFO blocks. A deletion removes one directory
 // entry by name, never following a link, never a directory, never ".", ".."
 // or a path, and only while it is still the very file that was judged: the
-// look that says so is the last call of the kernel before the unlink. A
-// name exchanged in the moment between the two (microseconds) is not seen;
-// rm and find leave the same moment open.
+// look that says so is the last call of the kernel before the unlink, and
+// that unlink by name is taken only while no other process has been seen
+// changing the directory (watch.cpp); otherwise the entry is set aside,
+// checked and unlinked (set_aside.cpp). Only a name exchanged between the
+// look and the unlink before any change of others could be seen (at most
+// the one file being deleted then) goes unseen; rm and find leave that
+// moment open at every file.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -141,6 +145,10 @@ int RemoveFile(const ShortString& name) {
   if (S_ISREG(first.st_mode)) {
     if (int locked = LockedNow(path, first)) return locked;
   }
+  // A deletion that waited for an answer, or one in a directory not known
+  // to be left alone by others, leaves no moment open at all.
+  bool waited = judged && KeyReadCount() != Opened.keyReads;
+  bool fast = !waited && OthersQuiet();
   struct stat status = first;
   if (KernelCallCount() != lookedAt) {
     KernelCalled();
@@ -151,12 +159,11 @@ int RemoveFile(const ShortString& name) {
   if (S_ISDIR(status.st_mode)) return kErrorAccessDenied;
   if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return kErrorAccessDenied;
   if (S_ISREG(status.st_mode) && IsOwnStandardFile(status)) return kErrorAccessDenied;
-  // A deletion that waited for an answer leaves no moment open at all.
-  if (judged && KeyReadCount() != Opened.keyReads) {
-    if (int refused = DeleteSetAside(path, status)) return refused;
-  } else {
+  if (fast && NothingArrived()) {
     KernelCalled();
     if (unlinkat(AT_FDCWD, path, 0) != 0) return DosError(errno);
+  } else if (int refused = DeleteSetAside(path, status)) {
+    return refused;
   }
   Removed = static_cast<std::uint64_t>(status.st_size);
   if (judged) Opened.valid = false;  // a later file of that name is judged anew

@@ -7,8 +7,10 @@
 // the keys, signals.cpp the break key and the signals, freshness.cpp how
 // long a look is trusted, local_time.cpp the conversion to local time,
 // clock.cpp the date and the time of day, search.cpp the directory search,
-// locks.cpp other processes' locks, access.cpp the user's rights, files.cpp
-// opening, stamping and deleting, conventions.cpp --help and --version.
+// locks.cpp other processes' locks, access.cpp the user's rights,
+// set_aside.cpp the deletion that leaves no moment open, watch.cpp whether
+// others change the directory meanwhile, files.cpp opening, stamping and
+// deleting, conventions.cpp --help and --version.
 // What the program claims to be (tag, mask,
 // parameters, break key) is the persona's, linked beside. No room
 // reads another's variables; they meet only through the functions below.
@@ -210,6 +212,25 @@ int LockedNow(const char* name, const struct stat& judged);
 // for another file to take its place: moved to a name only this run uses,
 // checked there, unlinked, or put back. 0, or an error number.
 int DeleteSetAside(const char* name, const struct stat& looked);
+// That name (".agecut-PID"), the same throughout the run.
+const char* SetAsideName();
+
+// ---- watch.cpp ------------------------------------------------------------
+
+// Whether a deletion may take the fast way, the unlink directly after the
+// last look: the current directory is watched, and no other process has
+// been seen putting a file under a name or changing one since the watch
+// began. The first call begins the watch; false for the rest of the run
+// once others were seen or where the watch cannot be had. System calls
+// only at the first call and when events have come, so it is asked before
+// the last look.
+bool OthersQuiet();
+// Directly before the unlink: nothing has come since OthersQuiet read what
+// had. No system call.
+bool NothingArrived();
+// Ends the watch; the next OthersQuiet begins one on the directory then
+// current (the host's tests change directory between sweeps).
+void WatchStop();
 
 // ---- access.cpp -----------------------------------------------------------
 

@@ -3,11 +3,14 @@
 // RENAME_NOREPLACE, atomic), what was moved is looked at there, and only
 // the very file that was looked at last under its own name is unlinked;
 // anything else is put back. It costs a rename and a look more than an
-// unlink by name, so the host takes this way only where a deletion waited
-// for an answer (/P), when the swap has all the time it wants.
+// unlink by name, so the host takes this way where a deletion waited for
+// an answer (/P), when a swap has all the time it wants, and where others
+// may be changing the directory (watch.cpp): once they were seen, or where
+// it cannot be watched.
 //
 // A run ended between the move and the unlink (SIGKILL, a power cut)
-// leaves that one file under the name ".agecut-PID" in the directory.
+// leaves that one file under the name ".agecut-PID" in the directory, as
+// does a file put back whose name was taken again meanwhile.
 #include <cerrno>
 #include <cstdio>
 
@@ -22,12 +25,10 @@ namespace {
 
 char PrivateName[32];
 
-const char* Private() {
-  if (PrivateName[0] == '\0') {
-    std::snprintf(PrivateName, sizeof PrivateName, ".agecut-%ld", static_cast<long>(getpid()));
-  }
-  return PrivateName;
-}
+const char* Private() { return SetAsideName(); }
+
+// Whether the file system moves without replacing; NFS refuses the flag.
+bool NoReplaceWorks = true;
 
 // The same inode, untouched: the move itself changes the change time.
 bool SameInode(const struct stat& a, const struct stat& b) {
@@ -35,15 +36,48 @@ bool SameInode(const struct stat& a, const struct stat& b) {
          a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
+// Moves the entry to the private name, never over an entry there. Where
+// the file system refuses RENAME_NOREPLACE, a plain rename once the name is
+// seen free: only a run of the same process number could take it between.
+int MoveAside(const char* name) {
+  if (NoReplaceWorks) {
+    KernelCalled();
+    if (renameat2(AT_FDCWD, name, AT_FDCWD, Private(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return DosError(errno);
+    NoReplaceWorks = false;
+  }
+  struct stat taken {};
+  KernelCalled();
+  if (fstatat(AT_FDCWD, Private(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return kErrorGeneralFailure;
+  if (errno != ENOENT) return DosError(errno);
+  KernelCalled();
+  return renameat(AT_FDCWD, name, AT_FDCWD, Private()) == 0 ? 0 : DosError(errno);
+}
+
+// Back under its name, unless that is taken again (then it stays under the
+// private name). Without the flag a link, which fails on a taken name as
+// the flag would, and the private name unlinked.
+void PutBack(const char* name) {
+  KernelCalled();
+  if (NoReplaceWorks) {
+    renameat2(AT_FDCWD, Private(), AT_FDCWD, name, RENAME_NOREPLACE);
+  } else if (linkat(AT_FDCWD, Private(), AT_FDCWD, name, 0) == 0) {
+    KernelCalled();
+    unlinkat(AT_FDCWD, Private(), 0);
+  }
+}
+
 }  // namespace
 
-int DeleteSetAside(const char* name, const struct stat& looked) {
-  KernelCalled();
-  if (renameat2(AT_FDCWD, name, AT_FDCWD, Private(), RENAME_NOREPLACE) != 0) {
-    // A file system without the flag: the last look was directly before.
-    if (errno == EINVAL || errno == ENOSYS) return unlinkat(AT_FDCWD, name, 0) == 0 ? 0 : DosError(errno);
-    return DosError(errno);
+const char* SetAsideName() {
+  if (PrivateName[0] == '\0') {
+    std::snprintf(PrivateName, sizeof PrivateName, ".agecut-%ld", static_cast<long>(getpid()));
   }
+  return PrivateName;
+}
+
+int DeleteSetAside(const char* name, const struct stat& looked) {
+  if (int refused = MoveAside(name)) return refused;
   struct stat moved {};
   KernelCalled();
   bool same = fstatat(AT_FDCWD, Private(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(looked, moved);
@@ -53,9 +87,6 @@ int DeleteSetAside(const char* name, const struct stat& looked) {
     if (unlinkat(AT_FDCWD, Private(), 0) == 0) return 0;
     status = DosError(errno);
   }
-  // Kept: back under its name, unless that is taken again (then it stays
-  // under the private name).
-  KernelCalled();
-  renameat2(AT_FDCWD, Private(), AT_FDCWD, name, RENAME_NOREPLACE);
+  PutBack(name);
   return status;
 }

@@ -1,0 +1,163 @@
+// Whether others change the swept directory while the run deletes in it.
+//
+// Linux deletes by name, and a lock-free look cannot see a rename that
+// holds the directory: the unlink that follows waits for it and removes
+// whatever it put there. So the fast way (unlink directly after the last
+// look) is taken only while the directory is watched (inotify) and no
+// other process has been seen putting a file under a name (IN_CREATE,
+// IN_MOVED_TO) or changing a file's mode, owner or times (IN_ATTRIB: a
+// file made read-only to keep it). From the first such event on, every
+// deletion of the run is set aside (set_aside.cpp), which leaves no moment
+// open for a name. The kernel queues an event before the rename lets go of
+// the directory and then sends SIGIO; the handler only notes it, so asking
+// costs no system call while nothing has come.
+//
+// Writes are not watched: a file written to under its name is still the
+// file judged, and one written through a descriptor held open has the same
+// moment in either way; the run's own log in the directory would cost a
+// signal and a read at every line. The run's own doings cause no event
+// but its moves to the private name: deletions (IN_DELETE) are not
+// watched. Where the watch cannot be had (a failing call, no descriptor or
+// watch left, a file system that others can change without this kernel
+// seeing it: NFS, SMB, FUSE, cluster file systems), every deletion is set
+// aside.
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include "platform/systems/posix/host.h"
+
+namespace {
+
+constexpr std::uint32_t kOthersChange = IN_CREATE | IN_MOVED_TO | IN_ATTRIB;
+constexpr int kReadsAtOnce = 16;  // a queue not drained by then counts as others'
+// Room for one more event of the longest name: a read that leaves this
+// much free has taken all there was.
+constexpr ssize_t kLongestEvent = sizeof(inotify_event) + 256;
+
+volatile std::sig_atomic_t Arrived = 0;  // an event has come since the queue was last read
+
+bool Started = false;
+bool Quiet = false;  // watched, and nothing of others' seen
+int Watch = -1;
+alignas(inotify_event) char Events[4096];
+
+void OnEvent(int) { Arrived = 1; }
+
+// File systems whose every change passes through this kernel, so that
+// inotify sees what any process does there. Overlay counts as one: its
+// layers changed beneath it are outside what it defines at all.
+bool SeenWhole(long type) {
+  switch (static_cast<unsigned long>(type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // xfs
+    case 0x9123683E:  // btrfs
+    case 0x01021994:  // tmpfs
+    case 0x858458F6:  // ramfs
+    case 0xF2F52010:  // f2fs
+    case 0x3153464A:  // jfs
+    case 0x52654973:  // reiserfs
+    case 0x4D44:      // vfat, msdos
+    case 0x2011BAB0:  // exfat
+    case 0x7366746E:  // ntfs3
+    case 0xCA451A4E:  // bcachefs
+    case 0x2FC12FC1:  // zfs
+    case 0x794C7630:  // overlay
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CloseWatch() {
+  if (Watch >= 0) {
+    KernelCalled();
+    close(Watch);
+  }
+  Watch = -1;
+  Quiet = false;
+}
+
+// The watch on the current directory, SIGIO on every event; false where it
+// cannot be had.
+bool Begin() {
+  struct statfs directory {};
+  KernelCalled();
+  if (statfs(".", &directory) != 0 || !SeenWhole(directory.f_type)) return false;
+  struct sigaction action {};
+  action.sa_handler = OnEvent;
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGIO);
+  KernelCalled();
+  if (sigaction(SIGIO, &action, nullptr) != 0) return false;
+  KernelCalled();
+  if (sigprocmask(SIG_UNBLOCK, &signals, nullptr) != 0) return false;
+  KernelCalled();
+  Watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (Watch < 0) return false;
+  // The signal is asked for before the watch exists, so no event comes
+  // unsignalled.
+  KernelCalled();
+  if (fcntl(Watch, F_SETOWN, getpid()) != 0) return false;
+  KernelCalled();
+  int flags = fcntl(Watch, F_GETFL);
+  KernelCalled();
+  if (flags < 0 || fcntl(Watch, F_SETFL, flags | O_ASYNC) != 0) return false;
+  KernelCalled();
+  return inotify_add_watch(Watch, ".", kOthersChange | IN_ONLYDIR) >= 0;
+}
+
+// Only the run's own moves to its private name are not another's.
+bool OwnEvent(const inotify_event& event) {
+  if (event.len == 0 || (event.mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_UNMOUNT | IN_ISDIR)) != 0) return false;
+  return (event.mask & IN_MOVED_TO) != 0 && std::strcmp(event.name, SetAsideName()) == 0;
+}
+
+// Reads what has come; false at the first event of others', and when the
+// queue cannot be read to its end.
+bool OnlyOwnEvents() {
+  Arrived = 0;
+  for (int reads = 0; reads < kReadsAtOnce; ++reads) {
+    KernelCalled();
+    ssize_t got = read(Watch, Events, sizeof Events);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (got <= 0) return false;
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(Events + at);
+      if (!OwnEvent(*event)) return false;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    if (static_cast<ssize_t>(sizeof Events) - got >= kLongestEvent) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool OthersQuiet() {
+  if (!Started) {
+    Started = true;
+    Quiet = Begin();
+    if (!Quiet) CloseWatch();
+  }
+  if (Quiet && Arrived && !OnlyOwnEvents()) CloseWatch();
+  return Quiet;
+}
+
+bool NothingArrived() { return Quiet && !Arrived; }
+
+void WatchStop() {
+  CloseWatch();
+  Started = false;
+  Arrived = 0;
+}
