@@ -1,7 +1,8 @@
-// The routines the compiler and the short string call, for a program that
-// links against no library. Memory is flat with ES = DS, so the string
-// instructions work on plain addresses; the direction flag is clear except
-// inside memmove.
+// The routines the compiler and the short string call, for a program of a
+// real system that links against no library: x86 code, 16-bit or 32-bit,
+// freestanding. ES = DS (real DOS: one segment; OS/2: a flat model), so the
+// string instructions work on plain offsets or addresses; the direction
+// flag is clear except inside memmove.
 #include <cstddef>
 #include <cstring>
 
@@ -30,12 +31,13 @@ void* memset(void* to, int value, std::size_t count) noexcept {
 }
 
 int memcmp(const void* left, const void* right, std::size_t count) noexcept {
+  if (count == 0) return 0;
+  // repe cmpsb stops after the first byte that differs, or at the end.
   const auto* a = static_cast<const unsigned char*>(left);
   const auto* b = static_cast<const unsigned char*>(right);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-  }
-  return 0;
+  asm volatile("repe cmpsb" : "+S"(a), "+D"(b), "+c"(count) : : "memory", "cc");
+  if (a[-1] == b[-1]) return 0;
+  return a[-1] < b[-1] ? -1 : 1;
 }
 
 std::size_t strnlen(const char* text, std::size_t limit) noexcept {
