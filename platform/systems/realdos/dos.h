@@ -1,7 +1,7 @@
 // What the files of the real DOS system tell each other. The operations of
-// platform.h are spread over them by concern: console.cpp (standard output,
-// screen or redirected, and the break key acted on), screen.cpp (the text
-// screen), break_key.cpp (the break key looked for), keyboard.cpp (keys),
+// platform.h are spread over them by concern: console.cpp (standard output
+// over platform/shared/standard_output.h, and the break key acted on),
+// screen.cpp (the text screen: what standard_output.h asks of a screen), break_key.cpp (the break key looked for), keyboard.cpp (keys),
 // files.cpp (search, open, delete, directory), own_output.cpp (the run's own
 // files), process.cpp (entry, parameters, clock, exit). The calls run one
 // way: keyboard, files and process use console; console uses screen and
@@ -11,19 +11,14 @@
 
 #include <cstdint>
 
+#include "platform/shared/standard_output.h"
+
 // ---- screen.cpp: the text screen at the cursor ------------------------------
 
 // Reads the video mode, the screen's size, the cursor and the attribute of
-// the cell under it.
+// the cell under it. ScreenPut, ScreenColumn, ScreenStartAttribute:
+// standard_output.h.
 void ScreenStart();
-// The attribute of the cell under the cursor at start, blink bit cleared.
-std::uint8_t ScreenStartAttribute();
-// 13 to column 1, 10 one line down, 8 one column left (not past column 1),
-// 7 the bell; any other byte is drawn in attribute, wrapping after the last
-// column and scrolling below the last line. The cursor follows at once.
-void ScreenPut(char c, std::uint8_t attribute);
-// The cursor's column, 1 for the leftmost.
-std::uint8_t ScreenColumn();
 
 // ---- break_key.cpp: the break key, looked for -------------------------------
 
@@ -40,14 +35,10 @@ void ForgetBreak();
 
 // ---- console.cpp: standard output, and where the break is acted on --------
 
-// Decides once whether standard output is the console (IOCTL 4400h).
+// Starts the screen and decides once whether standard output is the
+// console (IOCTL 4400h). ShowLineBeingAnswered, FlushOutput, FailRun:
+// standard_output.h.
 void ConsoleStart();
-// Redirected output only: shows the line written since the last line end on
-// the screen, and keeps showing what follows until the next line end, so
-// that a question is seen by whoever answers it.
-void ShowLineBeingAnswered();
-// Writes redirected output held back; a failed write ends the run.
-void FlushOutput();
 // The next line is the report of a deletion just made or refused: it is
 // written whole before a break is acted on.
 void ExpectReportLine();
@@ -58,9 +49,6 @@ void CheckBreak();
 // "^C" and a line end, on standard output and on the screen, the keys typed
 // ahead discarded; exit code 255.
 [[noreturn]] void EndByBreak();
-// Ends the run at once after a failed console write or file close: the
-// message on the screen, exit code kIoFailureExit.
-[[noreturn]] void FailRun(const char* message);
 
 // ---- own_output.cpp: the run's own files ------------------------------------
 
@@ -72,5 +60,3 @@ bool OwnFilesHere();
 // Whether a file of the swept directory with this date stamp could be one
 // of them: it is then kept.
 bool MayBeOwnFile(std::uint32_t stamp);
-
-inline constexpr std::uint8_t kIoFailureExit = 74;
