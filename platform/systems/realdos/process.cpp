@@ -1,5 +1,6 @@
 // The process: its entry, its parameters from the command tail of the
-// program segment prefix, the clock, and its end.
+// program segment prefix, and the clock. How a run ends:
+// platform/shared/run_end.cpp.
 #include "driver/driver.h"
 #include "platform/personas/dos.h"
 #include "platform/systems/realdos/dos.h"
@@ -25,20 +26,7 @@ int TakeTail() {
   return length;
 }
 
-void WriteLine(const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) ConsoleWrite(*c);
-  ConsoleNewLine();
-}
-
 }  // namespace
-
-// The line goes to the console, as every message of the program does.
-void RefuseCommandLine(const char* why) {
-  SetForeground(12);
-  WriteLine(why);
-  SetForeground(7);
-  ExitProgram(64);
-}
 
 DateReading ReadDate() {
   Registers r;
@@ -54,11 +42,6 @@ ClockReading ReadClock() {
   CallDos(r);
   return ClockReading{static_cast<std::uint8_t>(r.cx >> 8), static_cast<std::uint8_t>(r.cx & 0xFF),
                       static_cast<std::uint8_t>(r.dx >> 8), static_cast<std::uint8_t>(r.dx & 0xFF)};
-}
-
-void ExitProgram(std::uint8_t code) {
-  FlushOutput();
-  Terminate(code);
 }
 
 // Called by the start-up code (start.S) with .bss zeroed.

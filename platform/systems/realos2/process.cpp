@@ -1,5 +1,6 @@
 // The process: its entry, its parameters from the command line in the
-// process information block, the clock, and its end.
+// process information block, the clock, and Terminate. How a run ends:
+// platform/shared/run_end.cpp.
 #include "driver/driver.h"
 #include "platform/personas/os2.h"
 #include "platform/platform.h"
@@ -7,11 +8,6 @@
 #include "platform/systems/realos2/services.h"
 
 namespace {
-
-void WriteLine(const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) ConsoleWrite(*c);
-  ConsoleNewLine();
-}
 
 // The arguments: behind the program's name and its NUL.
 const char* Arguments() {
@@ -31,14 +27,6 @@ DateTime Now() {
 
 }  // namespace
 
-// The line goes to the console, as every message of the program does.
-void RefuseCommandLine(const char* why) {
-  SetForeground(12);
-  WriteLine(why);
-  SetForeground(7);
-  ExitProgram(64);
-}
-
 DateReading ReadDate() {
   DateTime now = Now();
   return DateReading{now.year, now.month, now.day, now.weekday};
@@ -50,11 +38,6 @@ ClockReading ReadClock() {
 }
 
 void Terminate(std::uint8_t code) { DosExit(kExitProcess, code); }
-
-void ExitProgram(std::uint8_t code) {
-  FlushOutput();
-  Terminate(code);
-}
 
 // Called by the start-up code (start.S). The registration record of the
 // break's handler lives here, on the stack, for the whole run.
