@@ -6,30 +6,17 @@
 #include "platform/systems/realdos/dos.h"
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
-
-namespace {
-
-char QueuedScanCode = 0;
-bool ScanCodeQueued = false;
-
-}  // namespace
+#include "platform/shared/extended_key.h"
 
 char WaitKey() {
   CheckBreak();
   ShowLineBeingAnswered();
   FlushOutput();
-  if (ScanCodeQueued) {
-    ScanCodeQueued = false;
-    return QueuedScanCode;
-  }
+  if (char waiting = 0; TakeWaitingScanCode(waiting)) return waiting;
   Registers r;
   r.ax = 0x0000;
   CallKeyboard(r);
   if (IsBreakKey(r.ax)) EndByBreak();
   auto key = static_cast<char>(r.ax & 0xFF);
-  if (key == 0) {
-    QueuedScanCode = static_cast<char>(r.ax >> 8);
-    ScanCodeQueued = true;
-  }
-  return key;
+  return key != 0 ? key : AnnounceExtendedKey(static_cast<char>(r.ax >> 8));
 }
