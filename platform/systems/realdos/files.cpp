@@ -13,6 +13,7 @@
 #include "platform/systems/realdos/dos.h"
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
+#include "platform/shared/drive_directory.h"
 
 #include <cstring>
 
@@ -224,10 +225,5 @@ ShortString DriveDirectory(std::uint8_t drive) {
   r.si = Near(path);
   CallDos(r);
   if (r.carry) return {};
-  int length = 0;
-  while (length < static_cast<int>(sizeof path) && path[length] != '\0') ++length;
-  ShortString directory = ShortString::OfChar(static_cast<char>('A' + number - 1));
-  directory += ':';
-  directory += '\\';
-  return directory + ShortString::FromBytes(path, length);
+  return FullDirectoryName(number, path, static_cast<int>(sizeof path));
 }

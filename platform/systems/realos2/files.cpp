@@ -15,6 +15,7 @@
 // handed to the system: they cannot be a name the search gave, and a
 // wildcard could reach other files.
 #include "platform/platform.h"
+#include "platform/shared/drive_directory.h"
 #include "platform/shared/stand_in.h"
 #include "platform/systems/realos2/os2.h"
 #include "platform/systems/realos2/services.h"
@@ -211,14 +212,5 @@ ShortString DriveDirectory(std::uint8_t drive) {
   char path[256];
   ULONG length = sizeof path;
   if (DosQueryCurrentDir(number, path, &length) != 0) return {};
-  int used = 0;
-  while (used < static_cast<int>(sizeof path) && path[used] != '\0') ++used;
-  // A directory whose name and search pattern do not fit a text is not
-  // given at all: cut, it would name another directory.
-  constexpr int kRoomForPath = kShortStringCapacity - 3 - 1 - 3;
-  if (used > kRoomForPath) return {};
-  ShortString directory = ShortString::OfChar(static_cast<char>('A' + number - 1));
-  directory += ':';
-  directory += '\\';
-  return directory + ShortString::FromBytes(path, used);
+  return FullDirectoryName(static_cast<std::uint8_t>(number), path, static_cast<int>(sizeof path));
 }
