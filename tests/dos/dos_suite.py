@@ -16,6 +16,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import cases_console  # noqa: E402
 import cases_count  # noqa: E402
@@ -25,8 +26,7 @@ import cases_masks  # noqa: E402
 import cases_oracle  # noqa: E402
 import cases_own_log  # noqa: E402
 import fixtures  # noqa: E402
-
-SKIPPED = 77
+from suites import SKIPPED, Context, report, skip  # noqa: E402
 
 GROUPS = {
     "screen": (cases_console.screen_cases, False),
@@ -45,20 +45,6 @@ GROUPS = {
 }
 
 
-class Context:
-    """What every case needs: the programs, DOSBox, a scratch directory."""
-
-    def __init__(self, programs, dosbox, scratch):
-        self.programs, self.dosbox, self.scratch = programs, dosbox, scratch
-        self.count = 0
-
-    def directory(self):
-        self.count += 1
-        path = os.path.join(self.scratch, f"case{self.count}")
-        os.mkdir(path)
-        return path
-
-
 def run_case(context, name, case):
     """Runs case (a function of the context giving its problems); a case
     whose session straddles midnight is run once more."""
@@ -67,14 +53,11 @@ def run_case(context, name, case):
         try:
             problems = case(context)
         except fixtures.Skipped as reason:
-            print(f"skip  {name}: {reason}", flush=True)
+            skip(name, reason)
             return True
         if fixtures.today() == day:
             break
-    print(("ok    " if not problems else "FAIL  ") + name, flush=True)
-    for line in problems:
-        print("      " + line)
-    return not problems
+    return report(name, problems)
 
 
 def main():
@@ -100,7 +83,7 @@ def main():
     fixtures.use_time_zone()
     passed = True
     with tempfile.TemporaryDirectory(prefix="agecut-dos-suite-") as scratch:
-        context = Context(arguments.programs, arguments.dosbox, scratch)
+        context = Context(scratch, programs=arguments.programs, dosbox=arguments.dosbox)
         for group in arguments.groups:
             for name, case in GROUPS[group][0]():
                 passed = run_case(context, f"{group}: {name}", case) and passed

@@ -13,6 +13,8 @@ import shutil
 import subprocess
 import tempfile
 
+from transcripts import with_colour
+
 TIME_ZONE = "CET-1CEST,M3.5.0,M10.5.0/3"
 ROWS, COLUMNS = 25, 80
 PROGRAMS = ("AGECUT.COM", "KEYS.COM", "SCREEN.COM")
@@ -186,12 +188,7 @@ def render(transcript, attribute=0x07):
     while position < len(transcript):
         c = transcript[position]
         if c == "|":
-            code = transcript[position + 1:position + 3]
-            number = int(code) if code.isdigit() else 0
-            if 1 <= number <= 15:
-                attribute = (attribute & 0x70) | number
-            elif 16 <= number <= 23:
-                attribute = (attribute & 0x8F) | ((number - 16) << 4)
+            attribute = with_colour(attribute, transcript[position + 1:position + 3])
             position += 3
             continue
         if c == "\r":

@@ -14,23 +14,11 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 import cases  # noqa: E402
 import tables  # noqa: E402
-
-SKIPPED = 77
-
-
-class Context:
-    def __init__(self, runner, program, scratch):
-        self.runner, self.program, self.scratch = runner, program, scratch
-        self.count = 0
-
-    def directory(self):
-        self.count += 1
-        path = os.path.join(self.scratch, f"case{self.count}")
-        os.mkdir(path)
-        return path
+from suites import SKIPPED, Context, report, skip  # noqa: E402
 
 
 def cannot_run(runner, program, scratch):
@@ -60,19 +48,16 @@ def main():
         if why:
             print(f"skipped: this machine cannot run the runner: {why}")
             return SKIPPED
-        context = Context(runner, program, scratch)
+        context = Context(scratch, runner=runner, program=program)
         passed = True
         for group in arguments.groups:
             for name, case in tables.GROUPS[group]():
                 try:
                     problems = case(context)
                 except cases.Skipped as reason:
-                    print(f"skip  {group}: {name}: {reason}", flush=True)
+                    skip(f"{group}: {name}", reason)
                     continue
-                print(("ok    " if not problems else "FAIL  ") + f"{group}: {name}", flush=True)
-                for line in problems:
-                    print("      " + line)
-                passed = passed and not problems
+                passed = report(f"{group}: {name}", problems) and passed
     return 0 if passed else 1
 
 

@@ -4,9 +4,10 @@ draws it, the redirected output, the exit code and the files left."""
 
 import datetime
 import os
-import re
 import subprocess
 import time
+
+from transcripts import plain, with_colour  # noqa: F401
 
 ROWS, COLUMNS = 25, 80
 # The runner's fixed clock: every case runs on this day, at this time.
@@ -84,12 +85,7 @@ def render(transcript, attribute=0x07, cursor=(0, 0)):
     while i < len(transcript):
         c = transcript[i]
         if c == "|":
-            pair = transcript[i + 1:i + 3]
-            number = int(pair) if re.fullmatch(r"[0-9]{2}", pair) else 0
-            if 1 <= number <= 15:
-                colour = (colour & 0x70) | number
-            elif 16 <= number <= 23:
-                colour = (colour & 0x8F) | ((number - 16) << 4)
+            colour = with_colour(colour, transcript[i + 1:i + 3])
             i += 3
             continue
         i += 1
@@ -133,10 +129,6 @@ def screen_problems(outcome, transcript, attribute=0x07, cursor=(0, 0)):
         problems.append(f"cursor: expected row {where[0] + 1} column {where[1] + 1}, "
                         f"got row {outcome.cursor[0] + 1} column {outcome.cursor[1] + 1}")
     return problems
-
-
-def plain(transcript):
-    return re.sub(r"\|..", "", transcript)
 
 
 def log_problems(outcome, transcript):
