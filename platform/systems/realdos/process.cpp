@@ -6,6 +6,7 @@
 #include "platform/systems/realdos/dos.h"
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
+#include "platform/shared/run_end.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ int TakeTail() {
 }
 
 }  // namespace
+
+void RefuseCommandLine(const char* why) { EndWithRefusal(why); }
 
 DateReading ReadDate() {
   Registers r;

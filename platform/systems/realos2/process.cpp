@@ -4,6 +4,7 @@
 #include "driver/driver.h"
 #include "platform/personas/os2.h"
 #include "platform/platform.h"
+#include "platform/shared/run_end.h"
 #include "platform/systems/realos2/os2.h"
 #include "platform/systems/realos2/services.h"
 
@@ -26,6 +27,8 @@ DateTime Now() {
 }
 
 }  // namespace
+
+void RefuseCommandLine(const char* why) { EndWithRefusal(why); }
 
 DateReading ReadDate() {
   DateTime now = Now();
