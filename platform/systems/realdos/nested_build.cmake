@@ -19,7 +19,7 @@ endif()
 agecut_nested_build(OPTION AGECUT_DOS DOC "Build AGECUT.COM in a nested build and run its DOSBox suite"
   DIR dos TOOLCHAIN cmake/dos.cmake TARGET agecut_dos
   WHAT "AGECUT.COM and its DOSBox suite are" TESTS "the DOSBox tests" WHY_NOT "${agecut_why_not}"
-  BYPRODUCTS AGECUT.COM KEYS.COM SCREEN.COM)
+  BYPRODUCTS AGECUT.COM KEYS.COM SCREEN.COM CMAKE_ARGS -DAGECUT_WERROR=${AGECUT_WERROR})
 
 if(AGECUT_TESTS)
   add_subdirectory(tests/dos)
