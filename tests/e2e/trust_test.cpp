@@ -121,6 +121,35 @@ TEST_P(Trust, CtrlCLeavesNoDeletionUnreported) {
   }
 }
 
+// A verbose sweep into a log file holds whole lines and writes them in
+// blocks; a signal that ends the run writes what it holds first, so every
+// file that is gone is in the log, and no line twice.
+TEST_P(Trust, SignalEndingTheRunLeavesNoDeletionUnreported) {
+  const int kFiles = 30000;
+  for (int signal : {SIGTERM, SIGHUP}) {
+    TempDir here, logs;
+    for (int i = 0; i < kFiles; ++i) MakeFile(here / NumberedName("f", i), LocalTime(100), "");
+    Options options = In(here);
+    options.outputFile = logs / "run.log";
+    Step end{"", ""};
+    end.signal = signal;
+    end.before = [&] {
+      for (int waited = 0; waited < 20000; ++waited) {
+        if (Count(Contents(logs / "run.log"), " - deleted.") >= 100) break;
+        usleep(1000);
+      }
+    };
+    TerminalResult result = RunOnTerminal(GetParam().path, {"/D:30", "/V"}, options, {end});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, signal);
+    size_t left = Names(here.path()).size();
+    EXPECT_GT(left, 0u) << "the sweep ran to its end";
+    std::string log = Contents(logs / "run.log");
+    EXPECT_EQ(Count(log, " - deleted.\n"), kFiles - static_cast<int>(left)) << signal;
+    EXPECT_EQ(log.substr(log.size() - 12), " - deleted.\n") << "a line cut";
+  }
+}
+
 // An inherited non-blocking output with a reader slower than the program:
 // the program waits for it and goes on; nothing is lost.
 TEST_P(Trust, NonBlockingOutputIsWaitedFor) {

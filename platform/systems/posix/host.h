@@ -57,6 +57,9 @@ void ReleasePendingCharacter();
 void ResetColours();
 // The same from a signal handler: one write, nothing held is touched.
 void ResetColoursFromSignal();
+// From a signal handler that ends the run: writes the whole lines held and
+// not yet written (a report line must not be lost with the process).
+void WriteHeldFromSignal();
 // The last words of a run ended by the break key: what is held, "^C" and a
 // line end, the default colours; a failure to write them is ignored.
 void WriteBreakWords();
@@ -115,6 +118,11 @@ void CheckBreakBeforeOutput();
 void HoldBreakUntilLineEnd();
 // Called by the console at every line feed.
 void LineEnded();
+// A signal that ends the run (SIGTERM, SIGHUP, SIGQUIT, and SIGINT where the
+// break is not deferred) waits in the same stretch; this ends the run by it,
+// what is held written first, once it has come. The console calls it too
+// when a write it waits on is interrupted.
+void EndIfSignalled();
 void InstallSignals();
 
 // ---- freshness.cpp --------------------------------------------------------

@@ -8,15 +8,29 @@
 namespace {
 
 volatile sig_atomic_t BreakPending = 0;  // agecut-dos: Ctrl-C seen, not yet acted on
-bool BreakHeld = false;                  // a deletion's report line is being written
+volatile sig_atomic_t BreakHeld = 0;     // a deletion's report line is being written
+volatile sig_atomic_t EndPending = 0;    // a signal that ends the run, held back meanwhile
 
 void OnBreak(int) { BreakPending = 1; }
 
-void OnFatalSignal(int signal) {
+// What is held is written, the terminal left as it was found, and the
+// process ends by the signal itself.
+void EndBySignal(int signal) {
+  WriteHeldFromSignal();
   RestoreTerminalFromSignal();
   ResetColoursFromSignal();
   std::signal(signal, SIG_DFL);
   raise(signal);
+}
+
+// A signal that ends the run waits, as the break does, from a deletion to
+// the end of its report line: no file is gone without its line.
+void OnFatalSignal(int signal) {
+  if (BreakHeld) {
+    EndPending = signal;
+    return;
+  }
+  EndBySignal(signal);
 }
 
 void OnStop(int) {
@@ -40,16 +54,24 @@ void OnStop(int) {
 // The last word cannot fail the run: it ends with 255 even when "^C" cannot
 // be written.
 void CheckBreak() {
-  BreakHeld = false;
+  BreakHeld = 0;
+  EndIfSignalled();
   if (!BreakPending) return;
   RestoreTerminal();
   WriteBreakWords();
   std::exit(255);
 }
 
-void HoldBreakUntilLineEnd() { BreakHeld = true; }
+void HoldBreakUntilLineEnd() { BreakHeld = 1; }
 
-void LineEnded() { BreakHeld = false; }
+void LineEnded() {
+  BreakHeld = 0;
+  EndIfSignalled();
+}
+
+void EndIfSignalled() {
+  if (EndPending) EndBySignal(EndPending);
+}
 
 void CheckBreakBeforeOutput() {
   if (!BreakHeld) CheckBreak();
