@@ -42,7 +42,8 @@ void OptionLoop() {
       // characters from the fourth on, so it lies within -99..999.
       DaysOld = static_cast<std::int16_t>(StrToNum(Copy(parameter, 4, 3)));
     } else if (parameter.At(1) == '/') {
-      // The parameter is the user's text, not ours: shown as it is.
+      // The parameter is the user's text, not ours: shown as the loop read
+      // it, lower-cased, with nothing in it taken for a colour code.
       PipeWrite("|15Warning: |07");
       WriteName(parameter);
       PipeWriteLn(" is not a valid parameter!");
@@ -56,7 +57,8 @@ void OptionLoop() {
 void WriteCutoff() {
   // A file goes when its age is at least DaysOld: when it was last written
   // on today's day number minus DaysOld or earlier.
-  ShortString cutoff = DateOfDayNumber(DateDayNumber(TodayDate()) - DaysOld);
+  // Its today is the reading the sweep judges its first file by.
+  ShortString cutoff = DateOfDayNumber(DateDayNumber(TakeToday()) - DaysOld);
   PipeWrite(ListMode ? "|07Listing" : "|07Deleting");
   PipeWriteLn(" files last written on or before |15" + cutoff + "|07.");
 }

@@ -46,6 +46,9 @@ bool NameSelected(const ShortString& name);
 void CaptureStartDir();
 // Under /V or /L, the line that states the cutoff as a date.
 void WriteCutoff();
+// Today's date string, read now and kept for the first file the sweep
+// judges, so that the cutoff line and that file agree on today.
+ShortString TakeToday();
 // Searches StartDir, deletes every file of it that the masks select and
 // that is at least DaysOld days old (asking under /P, reporting under /V;
 // under /L only listing it), closes with the count under /V or /L, then

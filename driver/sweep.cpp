@@ -10,6 +10,18 @@ std::uint32_t Deleted = 0;
 std::uint64_t DeletedBytes = 0;
 std::uint32_t Refused = 0;
 
+// A reading of today taken before the sweep, not yet used for a file.
+ShortString KeptToday;
+bool TodayKept = false;
+
+// Today for the file under examination: the kept reading, once, else a new
+// one.
+ShortString TodayForFile() {
+  if (!TodayKept) return TodayDate();
+  TodayKept = false;
+  return KeptToday;
+}
+
 ShortString Counted(std::uint64_t count, const char* one, const char* many) {
   return GroupedNumber(count) + ' ' + (count == 1 ? one : many);
 }
@@ -37,20 +49,41 @@ bool Confirmed(const ShortString& name) {
   }
 }
 
+// Why the system refused, in the words of the refusal line; nothing where
+// the error number says nothing a user could act on.
+const char* Reason(int status) {
+  switch (status) {
+    case kErrorSharingViolation: case kErrorLockViolation: return " (in use)";
+    case kErrorWriteProtected: return " (read-only)";
+    case kErrorAccessDenied: return " (access denied)";
+    case kErrorWriteFault: case kErrorReadFault: return " (I/O error)";
+    default: return "";
+  }
+}
+
+// A file kept against the user's request, always reported, with its reason.
+void ReportRefusal(const ShortString& name, int status) {
+  ++Refused;
+  WriteFileLabel(name);
+  PipeWrite(" |12- could not be deleted");
+  PipeWrite(Reason(status));
+  PipeWriteLn(".");
+}
+
 // The report comes after the deletion, so that nothing is ever reported as
-// deleted that is still there; a refusal is always reported.
+// deleted that is still there. The bytes counted are those of the file the
+// deletion took, as it was last looked at just before.
 void DeleteEntry(const SearchRecord& record) {
-  if (EraseFile(record.name)) {
-    ++Deleted;
-    DeletedBytes += record.size;
-    if (VerboseMode) {
-      WriteFileLabel(record.name);
-      PipeWriteLn(" |07- deleted.");
-    }
-  } else {
-    ++Refused;
+  int status = EraseFileStatus(record.name);
+  if (status != 0) {
+    ReportRefusal(record.name, status);
+    return;
+  }
+  ++Deleted;
+  DeletedBytes += RemovedSize();
+  if (VerboseMode) {
     WriteFileLabel(record.name);
-    PipeWriteLn(" |12- could not be deleted.");
+    PipeWriteLn(" |07- deleted.");
   }
 }
 
@@ -74,8 +107,20 @@ void WriteCount() {
 
 void CaptureStartDir() { StartDir = CurrentDir(0, true); }
 
+ShortString TakeToday() {
+  KeptToday = TodayDate();
+  TodayKept = true;
+  return KeptToday;
+}
+
 void ExamineEntry(const SearchRecord& record) {
   if (!NameSelected(record.name)) return;
+  // An entry the system could not say anything about may be an old file:
+  // it is kept, and said so, never passed over as if it were not there.
+  if (record.lookStatus != 0) {
+    ReportRefusal(record.name, record.lookStatus);
+    return;
+  }
   // What cannot be opened for reading and writing (a directory, a read-only
   // file, a file held by another process, anything but a regular file on
   // the host) is left alone without a word.
@@ -90,7 +135,7 @@ void ExamineEntry(const SearchRecord& record) {
   ShortString fileDate = FileDateString(written.year, written.month, written.day);
   // Today is read for every entry: a sweep that passes midnight measures
   // the later files against the new date.
-  DaysBetween(TodayDate(), fileDate);
+  DaysBetween(TodayForFile(), fileDate);
   if (FileAge < DaysOld) return;
   if (record.attribute == kAttrDirectory || record.attribute == kAttrVolume) return;
 
@@ -117,6 +162,7 @@ void Sweep() {
   // A search that fails on the way is not a directory that has run out.
   if (started && status != kErrorNoMoreFiles) PipeWriteLn("|12The directory could not be read to its end.");
   SearchEnd(record);
+  TodayKept = false;
   if (VerboseMode || ListMode) WriteCount();
   ConsoleNewLine();
 }

@@ -21,4 +21,6 @@ ShortString StripBackslash(const ShortString& text) {
   return text;
 }
 
-bool EraseFile(const ShortString& name) { return RemoveFile(name) == 0; }
+bool EraseFile(const ShortString& name) { return EraseFileStatus(name) == 0; }
+
+int EraseFileStatus(const ShortString& name) { return RemoveFile(name); }

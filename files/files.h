@@ -18,3 +18,6 @@ ShortString StripBackslash(const ShortString& text);
 // Deletes one file by name (a bare name refers to the current directory).
 // True when it was deleted; false, with nothing changed, when refused.
 bool EraseFile(const ShortString& name);
+// The same with the platform's answer: 0 when deleted, else the error
+// number that says why not.
+int EraseFileStatus(const ShortString& name);

@@ -104,11 +104,16 @@ inline constexpr int kErrorSharingViolation = 32; // another process holds the f
 inline constexpr int kErrorLockViolation = 33;
 
 // One directory entry as the search delivers it. The portable code reads
-// name, attribute and size; handle belongs to the implementation.
+// name, attribute, size and lookStatus; handle belongs to the
+// implementation.
 struct SearchRecord {
   ShortString name;
   std::uint8_t attribute = 0;
   std::uint64_t size = 0;  // bytes of the entry, as the directory lists it
+  // 0, or why nothing could be learnt of an entry the directory lists (an
+  // error number): it is there, but its kind, rights and date are unknown,
+  // and attribute and size say nothing.
+  int lookStatus = 0;
   std::int32_t handle = -1;
 };
 
@@ -148,9 +153,14 @@ struct UnpackedStamp {
 UnpackedStamp UnpackStamp(std::uint32_t stamp);
 
 // Deletes one file of the current directory by name. Gives 0, or 2 (missing),
-// 5 (access denied: read-only, a directory, refused), 32 (held by another
-// process).
+// 5 (access denied: read-only, a directory, refused), 19 (a write-protected
+// medium), 32 (held by another process), 30 (the medium failed), or another
+// error number. A file opened last is deleted only while it is still the
+// very file that was opened.
 int RemoveFile(const ShortString& name);
+// The size in bytes of the file the last successful RemoveFile deleted, as
+// the last look before its deletion showed it.
+std::uint64_t RemovedSize();
 
 // The current directory of a drive (0 current, 1 = A, ...): letter, colon,
 // backslash and the path from the root without a trailing backslash; for a

@@ -34,10 +34,13 @@ void TakeCommandTail(const char* tail, int length) {
 }
 
 // The host parameters joined by single blanks, as a DOS shell would pass
-// them.
+// them. A tail has no empty parameter, so an empty host parameter (a mask
+// left empty by the shell) is refused: dropped, it would widen the run to
+// every file.
 void TakeArgumentVector(int count, char** texts) {
   TailLength = 0;
   for (int i = 0; i < count; ++i) {
+    if (texts[i][0] == '\0') RefuseCommandLine("agecut-dos: an empty parameter cannot be passed on a DOS command line");
     if (i > 0) AppendToTail(' ');
     for (const char* c = texts[i]; *c != '\0'; ++c) AppendToTail(*c);
   }

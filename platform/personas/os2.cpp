@@ -7,7 +7,9 @@
 
 namespace {
 
-// The parameters, the empty ones squeezed out.
+// The parameters as the host delivered them: an empty one stays a
+// parameter (and asks for the usage text), for a mask left empty by the
+// shell must never widen a run to every file.
 char** Parameters = nullptr;
 int ParameterCount = 0;
 
@@ -21,14 +23,13 @@ std::uint8_t SearchMask() { return 0x37; }
 
 void TakeArgumentVector(int count, char** texts) {
   Parameters = texts;
-  ParameterCount = 0;
+  ParameterCount = count;
   for (int i = 0; i < count; ++i) {
     // A parameter is a text of at most 255 characters; cut, a longer one
     // would be another request (a mask that matches another name).
     if (std::strlen(texts[i]) > static_cast<size_t>(kShortStringCapacity)) {
       RefuseCommandLine("agecut-os2: a parameter is longer than the 255 characters agecut can hold");
     }
-    if (texts[i][0] != '\0') Parameters[ParameterCount++] = texts[i];
   }
 }
 

@@ -70,12 +70,28 @@ TEST_P(Options, ParametersFollowThePlatform) {
   EXPECT_EQ(AfterBanner(result), IsDos() ? "Warning: /x is not a valid parameter!\n"
                                          : "Warning: /x?[2j is not a valid parameter!\n");
 
-  // An empty parameter: DOS never sees it, OS/2 skips it; alone, it leaves
-  // no parameter at all.
-  result = Run({""});
-  EXPECT_EQ(AfterBanner(result), kUsage);
-  result = Run({"", "/D:0"});
-  EXPECT_EQ(AfterBanner(result), kMissingAge);
+}
+
+// A mask the shell left empty ("$MASK") must not widen the run to every
+// old file: OS/2 takes the empty parameter as the option loop does (the
+// usage text), DOS, whose command tail cannot hold one, refuses the line.
+TEST_P(Options, AnEmptyParameterSearchesNothing) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {""}, {"/D:30", ""}, {"", "/D:30"}, {"/D:30", "/V", "", "*.log"}}) {
+    TempDir here;
+    MakeFile(here / "old.txt", LocalTime(100));
+    MakeFile(here / "old.log", LocalTime(100));
+    Result result = e2e::Run(GetParam().path, args, In(here));
+    if (IsDos()) {
+      EXPECT_EQ(result.output, "");
+      EXPECT_EQ(result.exitCode, 64);
+      EXPECT_NE(result.errors.find("empty parameter"), std::string::npos) << result.errors;
+    } else {
+      EXPECT_EQ(AfterBanner(result), kUsage);
+      EXPECT_EQ(result.exitCode, 0);
+    }
+    EXPECT_EQ(Names(here.path()), (std::vector<std::string>{"old.log", "old.txt"}));
+  }
 }
 
 }  // namespace

@@ -134,8 +134,8 @@ TEST_P(Sweep, RefusedDeletionIsReportedNeverClaimed) {
   chmod(dir.path().c_str(), 0755);
   for (const e2e::Result* result : {&plain, &verbose}) {
     std::string rest = AfterBanner(*result);
-    EXPECT_NE(rest.find("file: stuck - could not be deleted.\n"), std::string::npos) << rest;
-    EXPECT_NE(rest.find("file: free - could not be deleted.\n"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("file: stuck - could not be deleted (access denied).\n"), std::string::npos) << rest;
+    EXPECT_NE(rest.find("file: free - could not be deleted (access denied).\n"), std::string::npos) << rest;
     EXPECT_EQ(Count(rest, "- deleted."), 0);
     EXPECT_EQ(result->exitCode, 0);
   }

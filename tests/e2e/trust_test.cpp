@@ -236,7 +236,7 @@ TEST_P(Trust, LocksFromOutsideAPidNamespaceAreSeen) {
   EXPECT_EQ(result.exitCode, 0) << result.errors;
   EXPECT_EQ(Names(dir.path()), kLockedNames);
   EXPECT_NE(result.output.find("file: free - deleted."), std::string::npos) << result.output;
-  EXPECT_EQ(Count(result.output, "- could not be deleted."), 4) << result.output;
+  EXPECT_EQ(Count(result.output, "- could not be deleted (in use)."), 4) << result.output;
 }
 
 // More exclusive locks held elsewhere than the kernel's list is read for:

@@ -21,16 +21,22 @@ TEST(HostParameters, DeliverableSplitsItsOwnWay) {
   char empty[] = "";
   char third[] = "x y";
   char* argv[] = {program, first, empty, third, nullptr};
-  TakeArgumentVector(3, argv + 1);
+  char* withoutEmpty[] = {program, first, third, nullptr};
   if (kDosCommandTail) {
-    // DOS: "/D:5\t/p  x y" split at characters up to the blank.
+    // A DOS tail cannot carry the empty parameter: refused, never dropped.
+    EXPECT_EXIT(TakeArgumentVector(3, argv + 1), ::testing::ExitedWithCode(64), "");
+    // DOS: "/D:5\t/p x y" split at characters up to the blank.
+    TakeArgumentVector(2, withoutEmpty + 1);
     EXPECT_EQ(ArgCount(), 4);
     EXPECT_EQ(Bytes(ArgText(2)), "/p");
     EXPECT_EQ(Bytes(ArgText(4)), "y");
   } else {
-    EXPECT_EQ(ArgCount(), 2);
+    // Each host parameter is one, the empty one too.
+    TakeArgumentVector(3, argv + 1);
+    EXPECT_EQ(ArgCount(), 3);
     EXPECT_EQ(Bytes(ArgText(1)), "/D:5\t/p");
-    EXPECT_EQ(Bytes(ArgText(2)), "x y");
+    EXPECT_EQ(Bytes(ArgText(2)), "");
+    EXPECT_EQ(Bytes(ArgText(3)), "x y");
   }
   EXPECT_EQ(Bytes(ArgText(0)), "");
   EXPECT_EQ(Bytes(ArgText(9)), "");

@@ -162,18 +162,18 @@ TEST_F(DriverTest, VerboseReportsAfterTheDeletionAndRefusalsAlways) {
             "Deleting files last written on or before 11-22-2026.\r\n"
             "file: gone - deleted.\r\n"
             "file: a|12b - deleted.\r\n"
-            "file: stuck - could not be deleted.\r\n"
+            "file: stuck - could not be deleted (access denied).\r\n"
             "2 files deleted (1,234 bytes); 1 could not be deleted.\r\n"
             "\r\ndone!\r\nTime elapsed: 0.00 seconds\r\n");
   std::string coloured = fake::ColouredText();
   EXPECT_NE(coloured.find("file: {0F}a|12b {07}- deleted."), std::string::npos);
-  EXPECT_NE(coloured.find("{0F}stuck {0C}- could not be deleted."), std::string::npos);
+  EXPECT_NE(coloured.find("{0F}stuck {0C}- could not be deleted (access denied)."), std::string::npos);
 
   // Without /V a refusal is still reported, a success is not.
   fake::Reset();
   fake::Fake().entries = {{"gone", kAttrArchive, DaysAgo(40)}, {"stuck", kAttrArchive, DaysAgo(40), 0, 0, 5}};
   text = Run({"/D:30"});
-  EXPECT_EQ(text.substr(0, text.find("done!")), "file: stuck - could not be deleted.\r\n\r\n");
+  EXPECT_EQ(text.substr(0, text.find("done!")), "file: stuck - could not be deleted (access denied).\r\n\r\n");
 }
 
 TEST_F(DriverTest, PromptAsksUntilYesOrNo) {

@@ -16,6 +16,7 @@ State TheState;
 std::jmp_buf ExitJump;
 bool Running = false;
 size_t SearchPosition = 0;
+std::uint64_t RemovedBytes = 0;
 const Entry* OpenEntry = nullptr;
 
 }  // namespace
@@ -25,6 +26,7 @@ State& Fake() { return TheState; }
 void Reset() {
   TheState = State{};
   SearchPosition = 0;
+  RemovedBytes = 0;
   fake::OpenEntry = nullptr;
   DaysOld = 0;
   PromptMode = false;
@@ -109,7 +111,12 @@ char WaitKey() {
   return key;
 }
 
-DateReading ReadDate() { return TheState.date; }
+DateReading ReadDate() {
+  if (TheState.dates.empty()) return TheState.date;
+  DateReading reading = TheState.dates.front();
+  if (TheState.dates.size() > 1) TheState.dates.pop_front();
+  return reading;
+}
 
 ClockReading ReadClock() {
   ClockReading reading = TheState.clocks.front();
@@ -125,6 +132,7 @@ int Deliver(SearchRecord& record) {
   record.name = ShortString::FromBytes(entry.name.data(), static_cast<int>(entry.name.size()));
   record.attribute = entry.attribute;
   record.size = entry.size;
+  record.lookStatus = entry.lookStatus;
   return 0;
 }
 
@@ -175,8 +183,14 @@ void CloseFile(FileHandle) {
 int RemoveFile(const ShortString& name) {
   TheState.events.push_back("remove " + texts::Bytes(name));
   const fake::Entry* entry = Find(name);
-  return entry == nullptr ? 2 : entry->removeStatus;
+  if (entry == nullptr) return 2;
+  if (entry->removeStatus == 0) {
+    fake::RemovedBytes = entry->removedSize >= 0 ? static_cast<std::uint64_t>(entry->removedSize) : entry->size;
+  }
+  return entry->removeStatus;
 }
+
+std::uint64_t RemovedSize() { return fake::RemovedBytes; }
 
 ShortString DriveDirectory(std::uint8_t) { return ShortString(TheState.directory.c_str()); }
 

@@ -27,6 +27,8 @@ struct Entry {
   int stampStatus = 0;   // ReadStamp's answer
   int removeStatus = 0;  // RemoveFile's answer
   std::uint64_t size = 0;
+  int lookStatus = 0;             // the search record's lookStatus
+  std::int64_t removedSize = -1;  // RemovedSize after its removal; -1: size
 };
 
 struct State {
@@ -40,6 +42,9 @@ struct State {
   // Clock: each ReadClock takes the next reading; the last one repeats.
   std::deque<ClockReading> clocks{ClockReading{10, 0, 0, 0}};
   DateReading date{2026, 12, 22, 2};
+  // When not empty, each ReadDate takes the next of these instead; the last
+  // one repeats.
+  std::deque<DateReading> dates;
   // Directory.
   std::string directory = "C:\\WORK";
   std::vector<Entry> entries;

@@ -1,7 +1,16 @@
-// Access by mode bits, as an open for reading and writing would judge it.
-// ACLs are not consulted: a grant by ACL alone leaves the file alone.
+// Whether the user may open a file for reading and writing, as an open
+// would judge it. The owner's rights are the owner bits and root may
+// always, whatever an ACL says; for anyone else, a file whose group bits
+// (under an ACL, its mask) and others' bits both withhold reading or
+// writing is refused by the mode bits alone. The rest is asked of the
+// kernel where the file system can hold ACLs (or decides on a server's
+// terms: network and FUSE file systems); elsewhere the mode bits decide.
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/systems/posix/host.h"
@@ -11,7 +20,32 @@ namespace {
 uid_t User = 0;
 gid_t Group = 0;
 gid_t Groups[256];
-int GroupCount = -1;  // -1: too many to hold, ask the kernel per file
+int GroupCount = -1;      // -1: too many to hold, ask the kernel per file
+bool KernelDecides = true;  // the swept directory's file system can hold ACLs
+
+constexpr mode_t kReadWriteGroup = S_IRGRP | S_IWGRP;
+constexpr mode_t kReadWriteOthers = S_IROTH | S_IWOTH;
+
+// Without POSIX ACLs only a file system whose server or daemon judges the
+// access itself can still refuse what the mode bits allow.
+bool JudgedElsewhere(long type) {
+  switch (static_cast<unsigned long>(type)) {
+    case 0x6969:      // NFS
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool KernelAllows(const char* name) {
+  KernelCalled();
+  if (faccessat(AT_FDCWD, name, R_OK | W_OK, AT_EACCESS) == 0) return true;
+  // A read-only file system is the deletion's to report, not the open's.
+  return errno == EROFS;
+}
 
 }  // namespace
 
@@ -20,14 +54,19 @@ void AccessStart() {
   Group = getegid();
   int groups = getgroups(static_cast<int>(sizeof Groups / sizeof Groups[0]), Groups);
   GroupCount = groups >= 0 ? groups : -1;
+  struct statfs directory {};
+  bool noAcls = getxattr(".", "system.posix_acl_access", nullptr, 0) < 0 && (errno == EOPNOTSUPP || errno == ENOTSUP);
+  KernelDecides = !noAcls || (statfs(".", &directory) == 0 && JudgedElsewhere(directory.f_type));
 }
 
 bool MayReadAndWrite(const struct stat& status, const char* name) {
   if (User == 0) return true;
   if (status.st_uid == User) return (status.st_mode & (S_IRUSR | S_IWUSR)) == (S_IRUSR | S_IWUSR);
+  bool groupAllows = (status.st_mode & kReadWriteGroup) == kReadWriteGroup;
+  bool othersAllow = (status.st_mode & kReadWriteOthers) == kReadWriteOthers;
+  if (!groupAllows && !othersAllow) return false;
+  if (KernelDecides || GroupCount < 0) return KernelAllows(name);
   bool inGroup = status.st_gid == Group;
-  if (GroupCount < 0) return faccessat(AT_FDCWD, name, R_OK | W_OK, AT_EACCESS) == 0;
   for (int i = 0; i < GroupCount && !inGroup; ++i) inGroup = Groups[i] == status.st_gid;
-  if (inGroup) return (status.st_mode & (S_IRGRP | S_IWGRP)) == (S_IRGRP | S_IWGRP);
-  return (status.st_mode & (S_IROTH | S_IWOTH)) == (S_IROTH | S_IWOTH);
+  return inGroup ? groupAllows : othersAllow;
 }

@@ -20,6 +20,7 @@ int EchoTarget = -1;
 void Echo(const void* bytes, int count) {
   const char* from = static_cast<const char*>(bytes);
   for (int done = 0; done < count;) {
+    KernelCalled();
     ssize_t written = write(EchoTarget, from + done, static_cast<size_t>(count - done));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;  // the echo is a courtesy; the console decides the run
@@ -45,6 +46,14 @@ void LineFed() {
   if (EchoTarget >= 0) Echo("\n", 1);
   EchoTarget = -1;
   LineLength = 0;
+}
+
+void RedrawLineOn(int fd) {
+  int target = EchoTarget;
+  EchoTarget = fd;
+  Echo("\r", 1);
+  Echo(Line, LineLength);
+  EchoTarget = target;
 }
 
 void EchoLineTo(int fd) {

@@ -2,12 +2,16 @@
 //
 // A file "opened" for reading and writing is judged from one lstat: a
 // regular file, owner write bit on (read-only otherwise, also for root),
-// readable and writable by the user's mode bits, and not under another
+// readable and writable by the user (ACLs included), and not under another
 // process's exclusive lock. No entry of the directory is ever opened, so no
 // device driver runs and no FIFO blocks. A deletion removes one directory
 // entry by name, never following a link, never a directory, never ".", ".."
-// or a path, and only while it is still the very file that was judged.
+// or a path, and only while it is still the very file that was judged: the
+// look that says so is the last call of the kernel before the unlink. A
+// name exchanged in the moment between the two (microseconds) is not seen;
+// rm and find leave the same moment open.
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -25,9 +29,10 @@ struct Judged {
   ShortString name;
   struct stat status;
   bool valid;
-  Moment at;  // just before the look it was judged by
+  unsigned lookedAt;  // KernelCallCount just after the look it was judged by
 } Opened{};
 bool OpenedHandleLive = false;
+std::uint64_t Removed = 0;  // the size of the file deleted last
 
 OffsetCache FileHour;
 
@@ -76,11 +81,12 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   if (!IsBareName(name)) return kErrorFileNotFound;
   char path[256];
   ToCString(name, path);
-  if (const struct stat* listed = ListedStatus(name, Opened.at)) {
+  if (const struct stat* listed = ListedStatus(name, Opened.lookedAt)) {
     Opened.status = *listed;
   } else {
-    Opened.at = Now();
+    KernelCalled();
     if (fstatat(AT_FDCWD, path, &Opened.status, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
+    Opened.lookedAt = KernelCallCount();
   }
   Opened.name = name;
   Opened.valid = false;
@@ -117,25 +123,40 @@ int RemoveFile(const ShortString& name) {
   ToCString(name, path);
   // The file that was judged must still be the one under this name: not
   // replaced by another file, a directory or a link since, nor written to.
-  // Judged a moment ago (the silent sweep), the first look still holds.
   bool judged = Opened.valid && Opened.name == name;
-  struct stat status {};
-  if (judged && Fresh(Opened.at)) {
-    status = Opened.status;
+  struct stat first {};
+  unsigned lookedAt = 0;
+  if (judged) {
+    first = Opened.status;
+    lookedAt = Opened.lookedAt;
   } else {
+    KernelCalled();
+    if (fstatat(AT_FDCWD, path, &first, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
+    lookedAt = KernelCallCount();
+  }
+  // Whatever else has to be asked of the kernel is asked first, so that the
+  // look that decides is the last call before the unlink.
+  if (S_ISREG(first.st_mode)) {
+    if (int locked = LockedNow(path, first)) return locked;
+  }
+  struct stat status = first;
+  if (KernelCallCount() != lookedAt) {
+    KernelCalled();
     if (fstatat(AT_FDCWD, path, &status, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
-    if (judged && !SameFile(Opened.status, status)) return kErrorAccessDenied;
+    // Not the file judged: kept, with no reason the system gave.
+    if (!SameFile(first, status)) return kErrorGeneralFailure;
   }
   if (S_ISDIR(status.st_mode)) return kErrorAccessDenied;
   if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return kErrorAccessDenied;
-  if (S_ISREG(status.st_mode)) {
-    if (IsOwnStandardFile(status)) return kErrorAccessDenied;
-    if (int locked = LockedNow(path, status)) return locked;
-  }
+  if (S_ISREG(status.st_mode) && IsOwnStandardFile(status)) return kErrorAccessDenied;
+  KernelCalled();
   if (unlinkat(AT_FDCWD, path, 0) != 0) return DosError(errno);
+  Removed = static_cast<std::uint64_t>(status.st_size);
   if (judged) Opened.valid = false;  // a later file of that name is judged anew
   return 0;
 }
+
+std::uint64_t RemovedSize() { return Removed; }
 
 ShortString DriveDirectory(std::uint8_t drive) {
   // The host's current directory is the root of drive C:, the only drive.

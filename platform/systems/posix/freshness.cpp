@@ -1,6 +1,8 @@
-// How long the host trusts what it has looked at (an entry's lstat, the
-// kernel's lock list): 10 ms, and never across a key read. The clock is the
-// fine monotonic one: a coarse clock's tick alone is several milliseconds.
+// How long the host trusts what it has looked at: the kernel's lock list
+// for 10 ms, and never across a key read; a file's look only while no other
+// call of the kernel has followed it. The clock is the fine monotonic one: a
+// coarse clock's tick alone is several milliseconds.
+#include <csignal>
 #include <ctime>
 
 #include "platform/systems/posix/host.h"
@@ -8,6 +10,9 @@
 namespace {
 
 constexpr long kTrustNs = 10'000'000;
+
+// Counted from signal handlers too; only ever compared for equality.
+volatile std::sig_atomic_t KernelCalls = 0;
 
 }  // namespace
 
@@ -23,3 +28,7 @@ bool Fresh(const Moment& then) {
   long age = (now.at.tv_sec - then.at.tv_sec) * 1'000'000'000L + (now.at.tv_nsec - then.at.tv_nsec);
   return then.keyReads == now.keyReads && age <= kTrustNs;
 }
+
+void KernelCalled() { KernelCalls = (KernelCalls + 1) & 0x3FFFFFFF; }
+
+unsigned KernelCallCount() { return static_cast<unsigned>(KernelCalls); }

@@ -34,6 +34,13 @@ void HostStart(int argc, char** argv);
 // swept directory would be.
 bool IsOwnStandardFile(const struct stat& status);
 
+// Before the search: when the file behind a standard descriptor could not
+// be looked at (fstat failed, other than for a closed descriptor), the
+// program cannot tell its own files from the others, so it deletes nothing:
+// a line on standard error, exit code kOwnFilesUnknownExit.
+void EndIfOwnFilesUnknown();
+inline constexpr int kOwnFilesUnknownExit = 71;
+
 // The exit code of a run whose console output could not be written.
 inline constexpr int kConsoleFailureExit = 74;
 // The exit code of a command line the program would have to cut: for
@@ -81,6 +88,9 @@ void LineFed();
 // drawn after it up to and including the next line end: a question reaches
 // whoever answers it, with its answer. A write to fd that fails is ignored.
 void EchoLineTo(int fd);
+// Writes a carriage return and the line drawn since the last line end
+// (plain) on fd again; a failed write is ignored.
+void RedrawLineOn(int fd);
 
 // ---- terminal.cpp ---------------------------------------------------------
 
@@ -124,18 +134,28 @@ void LineEnded();
 // when a write it waits on is interrupted.
 void EndIfSignalled();
 void InstallSignals();
+// Whether the run has been continued (SIGCONT) since the last call.
+bool TakeContinued();
 
 // ---- freshness.cpp --------------------------------------------------------
 
-// What the host has looked at is trusted for a short while: up to 10 ms
-// from the moment just before the look, and never across a key read (a
-// prompt can last any time). Past that, it looks again before it deletes.
+// What the host has looked at is trusted for a short while: the kernel's
+// lock list up to 10 ms from the moment just before it was read, and never
+// across a key read (a prompt can last any time).
 struct Moment {
   struct timespec at;
   unsigned keyReads;
 };
 Moment Now();
 bool Fresh(const Moment& then);
+
+// A look at a file decides its deletion only while it is the host's last
+// call of the kernel: every room calls KernelCalled before each system call
+// it makes once the run has started (a signal handler too), and a look
+// notes KernelCallCount after itself. A deletion whose look is not the
+// last call looks again, directly before it deletes.
+void KernelCalled();
+unsigned KernelCallCount();
 
 // ---- local_time.cpp -------------------------------------------------------
 
@@ -161,9 +181,10 @@ HostLocalTime LocalFields(time_t when, OffsetCache& cache);
 
 // ---- search.cpp -----------------------------------------------------------
 
-// The lstat the search took of the entry it delivered last, and the moment
-// just before it was taken, when that entry has this name; null otherwise.
-const struct stat* ListedStatus(const ShortString& name, Moment& lookedAt);
+// The lstat the search took of the entry it delivered last, and the
+// KernelCallCount just after it, when that entry has this name; null
+// otherwise.
+const struct stat* ListedStatus(const ShortString& name, unsigned& lookedAt);
 
 // ---- locks.cpp ------------------------------------------------------------
 
@@ -183,18 +204,23 @@ bool LockListInUse();
 
 // Takes the effective user and groups once, at start.
 void AccessStart();
-// Whether the user may open the file for reading and writing, by its mode
-// bits (root may always).
+// Whether the user may open the file for reading and writing, as an open
+// would judge it, ACLs included; a system call only where the mode bits
+// and the owner cannot settle it.
 bool MayReadAndWrite(const struct stat& status, const char* name);
 
 // ---- Errors ---------------------------------------------------------------
 
-// A host error number in the DOS numbering the program knows.
+// A host error number in the DOS numbering the program knows: the one that
+// says what happened, general failure where none does.
 inline int DosError(int error) {
   switch (error) {
     case ENOENT: return kErrorFileNotFound;
     case ENOTDIR: return kErrorPathNotFound;
-    case EBUSY: case ETXTBSY: return kErrorSharingViolation;
-    default: return kErrorAccessDenied;
+    case EACCES: case EPERM: return kErrorAccessDenied;
+    case EROFS: return kErrorWriteProtected;
+    case EIO: return kErrorReadFault;
+    case EBUSY: case ETXTBSY: case ENOLCK: return kErrorSharingViolation;
+    default: return kErrorGeneralFailure;
   }
 }

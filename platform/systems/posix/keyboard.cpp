@@ -26,17 +26,41 @@ void QueueKey(char c) {
   if (KeyQueueLength < 2) KeyQueue[KeyQueueLength++] = c;
 }
 
-// One byte of standard input; false at its end or on an error.
+// After a stop and a continue at a prompt on the terminal: the question
+// once more where it is answered, as the screen went on without it.
+void ShowQuestionAgain() {
+  if (!KeyModeActive()) return;
+  int answerer = AnswererTerminal();
+  RedrawLineOn(answerer >= 0 ? answerer : STDOUT_FILENO);
+}
+
+// Set once standard input has ended or failed: from then on every answer
+// is no, so that no later answer is ever taken for another file's.
+bool InputEnded = false;
+
+// Waits until standard input, left non-blocking by whoever opened it, has
+// a byte or has ended.
+void AwaitInput() {
+  struct pollfd input = {STDIN_FILENO, POLLIN, 0};
+  while (poll(&input, 1, -1) < 0 && errno == EINTR) CheckBreak();
+}
+
+// One byte of standard input; false at its end or on an error, and for
+// every read after either.
 bool ReadByte(unsigned char& byte) {
-  for (;;) {
+  while (!InputEnded) {
     ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return true;
     if (got < 0 && errno == EINTR) {
       CheckBreak();
-      continue;
+      if (TakeContinued()) ShowQuestionAgain();
+    } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      AwaitInput();
+    } else {
+      InputEnded = true;
     }
-    return false;
   }
+  return false;
 }
 
 // One more byte of an escape sequence, if it comes within a moment.
@@ -148,6 +172,7 @@ unsigned KeyReadCount() { return KeyReads; }
 
 char WaitKey() {
   ++KeyReads;
+  KernelCalled();  // the terminal, the echo and the reads below
   CheckBreak();
   ReleasePendingCharacter();
   if (KeyQueueLength > 0) {

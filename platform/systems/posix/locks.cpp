@@ -1,8 +1,8 @@
 // Exclusive locks held by other processes (flock, POSIX and OFD write locks,
 // write leases), found one of two ways.
 //
-// The kernel's list (/proc/locks) costs one read per 10 ms of sweep and a
-// lookup per file, and lets a locked file be left alone without a word. It
+// The kernel's list (/proc/locks) costs one read per 10 ms of sweep (two
+// where it is longer than a page) and a lookup per file, and lets a locked file be left alone without a word. It
 // is used only where it is known to be complete and to speak of files as
 // lstat does:
 // - the process is in the initial pid namespace and /proc belongs to it
@@ -88,11 +88,18 @@ bool InitialPidNamespaceWithItsProc() {
   return std::strtol(self, nullptr, 10) == getpid();
 }
 
-// Reads every exclusive lock held (not awaited) in /proc/locks on the
+// What one pass over /proc/locks saw: how many reads it took, and a digest
+// of every byte, so that two passes can be compared.
+struct Pass {
+  int reads;
+  std::uint64_t digest;
+};
+
+// One pass over /proc/locks: every exclusive lock held (not awaited) on the
 // directory's file system; false when the list cannot be read or is longer
 // than it pays to read.
-bool ReadList() {
-  ListReadAt = Now();  // the list shows no lock taken after this moment
+bool ReadListOnce(Pass& pass) {
+  pass = Pass{0, 14695981039346656037ull};
   LockCount = 0;
   int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -106,7 +113,9 @@ bool ReadList() {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) complete = false;
     if (got <= 0) break;
+    ++pass.reads;
     for (ssize_t i = 0; i < got && complete; ++i) {
+      pass.digest = (pass.digest ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
       if (buffer[i] != '\n') {
         if (lineLength < static_cast<int>(sizeof line) - 1) line[lineLength++] = buffer[i];
         continue;
@@ -138,7 +147,28 @@ bool ReadList() {
   return complete;
 }
 
+// The list as one consistent picture. The kernel hands it out a page at a
+// time and finds its place again by position for each read: a lock
+// released before that place while the list is read shifts the rest, and
+// a lock that was held throughout can be passed over. A list of one read
+// is a snapshot; a longer one is taken only when two passes in a row agree
+// byte for byte, and false after kPasses without that.
+bool ReadList() {
+  constexpr int kPasses = 3;
+  KernelCalled();
+  ListReadAt = Now();  // the list shows no lock taken after this moment
+  Pass last{};
+  for (int pass = 0; pass < kPasses; ++pass) {
+    Pass now{};
+    if (!ReadListOnce(now)) return false;
+    if (now.reads <= 1 || (pass > 0 && now.digest == last.digest)) return true;
+    last = now;
+  }
+  return false;
+}
+
 void DecideTheWay() {
+  KernelCalled();
   struct statfs directory {};
   bool listFits = InitialPidNamespaceWithItsProc() && statfs(".", &directory) == 0 &&
                   InodesMatchTheList(directory.f_type) && DeviceOfDirectory();
@@ -158,12 +188,15 @@ bool OnTheList(const struct stat& status) {
 // Asks the file itself, through a descriptor that reads nothing and cannot
 // block: a write lease held elsewhere fails the open, an exclusive POSIX or
 // OFD lock shows in a probe for a shared one, and an exclusive flock refuses
-// a shared one (which is let go with the descriptor).
+// a shared one (which is let go with the descriptor). Only a clear "not
+// locked" gives 0: a step that fails in any other way leaves the file
+// counted as held.
 int AskTheFile(const char* name, struct stat& opened) {
+  KernelCalled();
   int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == EWOULDBLOCK ? kErrorSharingViolation : DosError(errno);
   int status = 0;
-  if (fstat(fd, &opened) != 0) status = kErrorAccessDenied;
+  if (fstat(fd, &opened) != 0) status = DosError(errno);
   struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
@@ -173,9 +206,9 @@ int AskTheFile(const char* name, struct stat& opened) {
     if (asked != 0 || probe.l_type != F_UNLCK) status = kErrorSharingViolation;
   }
   // The shared flock, when it is granted, goes with the descriptor's close.
-  if (status == 0 && flock(fd, LOCK_SH | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) status = kErrorSharingViolation;
-  // Other refusals (a file system that emulates flock with POSIX locks and
-  // wants a writable descriptor) leave the probe above as the answer.
+  if (status == 0 && flock(fd, LOCK_SH | LOCK_NB) != 0) {
+    status = errno == EWOULDBLOCK || errno == EINTR ? kErrorSharingViolation : DosError(errno);
+  }
   close(fd);
   return status;
 }

@@ -22,11 +22,21 @@ namespace {
 // The regular files behind descriptors 0-2 at start.
 struct stat OwnFiles[3];
 int OwnFileCount = 0;
+// Whether each of them could be looked at: a descriptor that fstat cannot
+// describe may be a file of the swept directory.
+bool OwnFilesKnown = true;
 
 void NoteOwnFiles() {
   for (int fd = 0; fd <= 2; ++fd) {
     struct stat status {};
-    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) OwnFiles[OwnFileCount++] = status;
+    int looked = -1;
+    for (int attempt = 0; attempt < 8 && looked != 0; ++attempt) {
+      looked = fstat(fd, &status);
+      if (looked != 0 && errno != EINTR) break;
+    }
+    // A closed descriptor (EBADF) is no file at all.
+    if (looked != 0 && errno != EBADF) OwnFilesKnown = false;
+    if (looked == 0 && S_ISREG(status.st_mode)) OwnFiles[OwnFileCount++] = status;
   }
 }
 
@@ -37,6 +47,16 @@ bool IsOwnStandardFile(const struct stat& status) {
     if (OwnFiles[i].st_dev == status.st_dev && OwnFiles[i].st_ino == status.st_ino) return true;
   }
   return false;
+}
+
+void EndIfOwnFilesUnknown() {
+  if (OwnFilesKnown) return;
+  FlushScreen();
+  static const char why[] =
+      "agecut: cannot tell whether standard input, output or error is a file here; nothing was deleted\n";
+  ssize_t ignored = write(STDERR_FILENO, why, sizeof why - 1);
+  (void)ignored;
+  ExitProgram(kOwnFilesUnknownExit);
 }
 
 void RefuseCommandLine(const char* why) {

@@ -70,6 +70,7 @@ std::uint8_t PendingAttribute = 0x07;
 bool AwaitWritable() {
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
   for (;;) {
+    KernelCalled();
     int ready = poll(&output, 1, -1);
     if (ready < 0 && errno == EINTR) {
       EndIfSignalled();
@@ -86,6 +87,7 @@ bool WriteHeld() {
   bool complete = !OutputClosed;
   WriteStart = FileOffset;
   for (int done = 0; complete && done < OutLength;) {
+    KernelCalled();
     ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) {
       EndIfSignalled();
@@ -359,6 +361,7 @@ void WriteBreakWords() {
 void EndIfReaderGone() {
   if (!OutputIsStream) return;
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
+  KernelCalled();
   if (poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP))) ConsoleFailed();
 }
 

@@ -2,7 +2,9 @@
 // to a host directory: the one that was current at start. Entries come one
 // per call in the order the file system keeps them, read in blocks of
 // 32 KiB (constant memory at any directory size); each is looked at once
-// with lstat, and that look also serves the open that follows.
+// with lstat, and that look also serves the open that follows. An entry
+// whose look fails is delivered all the same, with the reason, unless it
+// has gone (ENOENT); an interrupted look is taken again.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -27,7 +29,7 @@ int BufferPosition = 0;
 struct Listed {
   ShortString name;
   struct stat status;
-  Moment lookedAt;  // just before the lstat
+  unsigned lookedAt;  // KernelCallCount just after the lstat
   bool valid;
 } Last{};
 
@@ -39,7 +41,10 @@ struct LinuxDirent64 {
   char d_name[1];
 };
 
+constexpr int kLookAttempts = 8;  // an lstat interrupted this often counts as failed
+
 void CloseSearch(SearchRecord& record) {
+  KernelCalled();
   if (SearchDirectory >= 0) close(SearchDirectory);
   SearchDirectory = -1;
   record.handle = -1;
@@ -61,6 +66,7 @@ bool NamesStartDirectory(const ShortString& pattern) {
 int NextEntry(SearchRecord& record) {
   for (;;) {
     if (BufferPosition >= BufferLength) {
+      KernelCalled();
       long got = syscall(SYS_getdents64, SearchDirectory, DirectoryBuffer, sizeof DirectoryBuffer);
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) {
@@ -78,32 +84,46 @@ int NextEntry(SearchRecord& record) {
     const char* name = entry->d_name;
     std::uint8_t attribute = 0;
     std::uint64_t size = 0;
+    int lookStatus = 0;
+    Last.valid = false;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
       attribute = kAttrDirectory;
-      Last.valid = false;
     } else {
-      // An entry that is gone by now (removed since the listing) is skipped.
-      Last.lookedAt = Now();
-      if (fstatat(SearchDirectory, name, &Last.status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      attribute = S_ISDIR(Last.status.st_mode) ? kAttrDirectory : kAttrArchive;
+      int looked = -1;
+      for (int attempt = 0; attempt < kLookAttempts && looked != 0; ++attempt) {
+        KernelCalled();
+        looked = fstatat(SearchDirectory, name, &Last.status, AT_SYMLINK_NOFOLLOW);
+        if (looked != 0 && errno != EINTR) break;
+      }
+      // An entry that is gone by now (removed since the listing) is skipped;
+      // one that could not be looked at is delivered with the reason.
+      if (looked != 0 && errno == ENOENT) continue;
+      attribute = kAttrArchive;
+      if (looked != 0) {
+        lookStatus = DosError(errno);
+      } else {
+        Last.lookedAt = KernelCallCount();
+        if (S_ISDIR(Last.status.st_mode)) attribute = kAttrDirectory;
+        if (!(Last.status.st_mode & S_IWUSR)) attribute |= kAttrReadOnly;
+        Last.name = ShortString(name);
+        Last.valid = true;
+        size = static_cast<std::uint64_t>(Last.status.st_size);
+      }
       if (name[0] == '.') attribute |= kAttrHidden;
-      if (!(Last.status.st_mode & S_IWUSR)) attribute |= kAttrReadOnly;
-      Last.name = ShortString(name);
-      Last.valid = true;
-      size = static_cast<std::uint64_t>(Last.status.st_size);
     }
     constexpr std::uint8_t kMasked = kAttrHidden | kAttrSystem | kAttrDirectory;
     if ((attribute & kMasked & ~SearchAttributeMask) != 0) continue;
     record.name = ShortString(name);
     record.attribute = attribute;
     record.size = size;
+    record.lookStatus = lookStatus;
     return 0;
   }
 }
 
 }  // namespace
 
-const struct stat* ListedStatus(const ShortString& name, Moment& lookedAt) {
+const struct stat* ListedStatus(const ShortString& name, unsigned& lookedAt) {
   if (!Last.valid || !(Last.name == name)) return nullptr;
   lookedAt = Last.lookedAt;
   return &Last.status;
@@ -114,7 +134,9 @@ const struct stat* ListedStatus(const ShortString& name, Moment& lookedAt) {
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
   CheckBreak();
   CloseSearch(record);
+  EndIfOwnFilesUnknown();
   if (!NamesStartDirectory(pattern)) return kErrorPathNotFound;
+  KernelCalled();
   SearchDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (SearchDirectory < 0) return DosError(errno);
   SearchAttributeMask = mask;

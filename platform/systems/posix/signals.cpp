@@ -10,6 +10,7 @@ namespace {
 volatile sig_atomic_t BreakPending = 0;  // agecut-dos: Ctrl-C seen, not yet acted on
 volatile sig_atomic_t BreakHeld = 0;     // a deletion's report line is being written
 volatile sig_atomic_t EndPending = 0;    // a signal that ends the run, held back meanwhile
+volatile sig_atomic_t Continued = 0;     // SIGCONT came, the question not yet shown again
 
 void OnBreak(int) { BreakPending = 1; }
 
@@ -24,7 +25,8 @@ void EndBySignal(int signal) {
 }
 
 // A signal that ends the run waits, as the break does, from a deletion to
-// the end of its report line: no file is gone without its line.
+// the end of its report line: no file is gone without its line. Held, it
+// makes no kernel call.
 void OnFatalSignal(int signal) {
   if (BreakHeld) {
     EndPending = signal;
@@ -33,7 +35,15 @@ void OnFatalSignal(int signal) {
   EndBySignal(signal);
 }
 
+// Interrupts a key read, which shows its question again (the terminal
+// may have been used by others while the run was stopped).
+void OnContinue(int) {
+  KernelCalled();
+  Continued = 1;
+}
+
 void OnStop(int) {
+  KernelCalled();
   bool wasKeyMode = KeyModeActive();
   RestoreTerminalFromSignal();
   std::signal(SIGTSTP, SIG_DFL);
@@ -60,6 +70,12 @@ void CheckBreak() {
   RestoreTerminal();
   WriteBreakWords();
   std::exit(255);
+}
+
+bool TakeContinued() {
+  bool continued = Continued != 0;
+  Continued = 0;
+  return continued;
 }
 
 void HoldBreakUntilLineEnd() { BreakHeld = 1; }
@@ -93,4 +109,6 @@ void InstallSignals() {
   sigaction(SIGQUIT, &action, nullptr);
   action.sa_handler = OnStop;
   sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = OnContinue;
+  sigaction(SIGCONT, &action, nullptr);
 }

@@ -33,9 +33,11 @@ struct Entry {
   ShortString name;
   std::uint8_t attribute;
   bool valid;
+  std::uint32_t size;
 };
 Entry Listed{};  // delivered last by the search
 Entry Opened{};  // opened last
+std::uint32_t Removed = 0;  // the size of the file deleted last
 
 constexpr std::uint8_t kNeverOpened = kAttrReadOnly | kAttrVolume | kAttrDirectory;
 
@@ -75,7 +77,7 @@ void Deliver(SearchRecord& record) {
   record.name = ShortString::FromBytes(Area.name, length);
   record.attribute = Area.attribute;
   record.size = Area.size;
-  Listed = Entry{record.name, record.attribute, true};
+  Listed = Entry{record.name, record.attribute, true, Area.size};
 }
 
 int Ended(int status) {
@@ -174,9 +176,13 @@ int RemoveFile(const ShortString& name) {
   r.dx = Near(path);
   CallDos(r);
   if (r.carry) return r.ax;
+  // DOS deletes what the directory listed: the search's size is the file's.
+  Removed = Opened.size;
   Opened.valid = false;
   return 0;
 }
+
+std::uint64_t RemovedSize() { return Removed; }
 
 ShortString DriveDirectory(std::uint8_t drive) {
   std::uint8_t number = drive;
