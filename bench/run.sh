@@ -4,7 +4,7 @@
 # more). Fixtures go into build-bench/work, on the file system of the build
 # directory; FS="ext4 xfs btrfs tmpfs" (any of them, "here" for the build
 # directory's) runs the same on each of those file systems instead, each
-# freshly made on a loop image (or a tmpfs) under build-bench/mnt: that
+# freshly made on a loop image (or a tmpfs) under build-bench/mnt-KIND: that
 # needs root, and a kind that cannot be mounted is left out with a word.
 #   bash bench/run.sh [SIZE...]
 set -euo pipefail
@@ -17,17 +17,17 @@ bench=("$PWD/build-bench/agecut_bench" "$PWD/build-bench/agecut-os2")
 pairs=(--pairs "${PAIRS:-3}")
 [ -n "${FS:-}" ] || exec "${bench[@]}" "$PWD/build-bench/work" "${pairs[@]}" "${sizes[@]}"
 
-mnt=$PWD/build-bench/mnt
+mnt= image=
 unmount() {
-  umount "$mnt" 2>/dev/null || true
-  rm -f "$PWD/build-bench/fs.img"
+  [ -z "$mnt" ] || umount "$mnt" 2>/dev/null || true
+  [ -z "$image" ] || rm -f "$image"
 }
 trap unmount EXIT
 status=0
 for kind in $FS; do
   unmount
+  mnt=$PWD/build-bench/mnt-$kind image=$PWD/build-bench/fs-$kind.img
   mkdir -p "$mnt"
-  image=$PWD/build-bench/fs.img
   made=true
   case "$kind" in
     here) work=$PWD/build-bench/work ;;
