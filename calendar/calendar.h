@@ -31,5 +31,6 @@ std::int32_t DateDayNumber(const ShortString& date);
 ShortString DateOfDayNumber(std::int32_t number);
 // The Fliegel-Van Flandern day number (the Julian Day Number for a full
 // year), evaluated in floating point with truncation toward zero; always
-// whole.
+// whole. Only the calendar itself calls it; it stays in the interface so
+// that the formula is checked against known day numbers on its own.
 double DayNumber(double month, double day, double year);

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include "platform/platform.h"
+#include "platform/shared/ascii.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ void DrawRule(char c, std::uint8_t lastColumn, std::uint8_t colour) {
 ShortString LowerStr(const ShortString& text) {
   ShortString result = text;
   for (int i = 0; i < result.Length(); ++i) {
-    char c = result.chars[i];
-    if (c >= 'A' && c <= 'Z') result.chars[i] = static_cast<char>(c - 'A' + 'a');
+    result.chars[i] = AsciiLower(result.chars[i]);
   }
   return result;
 }

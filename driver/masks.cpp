@@ -16,6 +16,8 @@
 // answer.
 #include "driver/driver.h"
 
+#include "platform/shared/ascii.h"
+
 namespace {
 
 std::int32_t MaskCount = 0;  // masks among the parameters
@@ -23,8 +25,6 @@ bool Indexed = false;        // the table and the list below are in use
 std::uint32_t* Words = nullptr;
 std::uint32_t Slots = 0;
 std::int32_t WildcardCount = 0;
-
-char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool HasWildcard(const ShortString& mask) {
   for (int i = 1; i <= mask.Length(); ++i) {
@@ -37,7 +37,7 @@ bool HasWildcard(const ShortString& mask) {
 std::uint32_t FoldedHash(const ShortString& text) {
   std::uint32_t hash = 2166136261u;
   for (int i = 1; i <= text.Length(); ++i) {
-    hash ^= static_cast<unsigned char>(Fold(text.At(i)));
+    hash ^= static_cast<unsigned char>(AsciiLower(text.At(i)));
     hash *= 16777619u;
   }
   return hash;
@@ -46,7 +46,7 @@ std::uint32_t FoldedHash(const ShortString& text) {
 bool SameFolded(const ShortString& a, const ShortString& b) {
   if (a.Length() != b.Length()) return false;
   for (int i = 1; i <= a.Length(); ++i) {
-    if (Fold(a.At(i)) != Fold(b.At(i))) return false;
+    if (AsciiLower(a.At(i)) != AsciiLower(b.At(i))) return false;
   }
   return true;
 }
@@ -88,7 +88,7 @@ bool MaskMatches(const ShortString& mask, const ShortString& name) {
     if (m <= mask.Length() && c == '*') {
       star = m++;
       starName = n;
-    } else if (m <= mask.Length() && (c == '?' || Fold(c) == Fold(name.At(n)))) {
+    } else if (m <= mask.Length() && (c == '?' || AsciiLower(c) == AsciiLower(name.At(n)))) {
       ++m;
       ++n;
     } else if (star != 0) {

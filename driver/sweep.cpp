@@ -61,11 +61,13 @@ const char* Reason(int status) {
   }
 }
 
-// A file kept against the user's request, always reported, with its reason.
+// A file kept against the user's request, always reported, with its
+// reason. A list run deletes nothing: there it is a file a real run could
+// not judge.
 void ReportRefusal(const ShortString& name, int status) {
   ++Refused;
   WriteFileLabel(name);
-  PipeWrite(" |12- could not be deleted");
+  PipeWrite(ListMode ? " |12- could not be looked at" : " |12- could not be deleted");
   PipeWrite(Reason(status));
   PipeWriteLn(".");
 }
@@ -99,7 +101,9 @@ void ListEntry(const SearchRecord& record, const ShortString& fileDate) {
 void WriteCount() {
   ShortString line = "|07" + Counted(Deleted, "file", "files") + (ListMode ? " would be deleted" : " deleted");
   if (Deleted > 0) line += " (" + Counted(DeletedBytes, "byte", "bytes") + ")";
-  if (Refused > 0) line += "; " + GroupedNumber(Refused) + " could not be deleted";
+  if (Refused > 0) {
+    line += "; " + GroupedNumber(Refused) + (ListMode ? " could not be looked at" : " could not be deleted");
+  }
   PipeWriteLn(line + ".");
 }
 
@@ -137,7 +141,11 @@ void ExamineEntry(const SearchRecord& record) {
   // the later files against the new date.
   DaysBetween(TodayForFile(), fileDate);
   if (FileAge < DaysOld) return;
-  if (record.attribute == kAttrDirectory || record.attribute == kAttrVolume) return;
+  // OpenExisting refuses every directory and volume label, whatever other
+  // bits they carry (a hidden directory is 12h); the sweep holds to the same
+  // rule by the bits, so that no open that succeeded where it should not
+  // can hand one to a deletion.
+  if ((record.attribute & (kAttrDirectory | kAttrVolume)) != 0) return;
 
   // A list run stops here, with everything judged as a real run judges it.
   if (ListMode) {

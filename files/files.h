@@ -8,6 +8,9 @@
 
 // The current directory of drive (0 the current one), with a trailing
 // backslash or without one; a drive's root keeps its backslash either way.
+// The sweep asks with the backslash only; the form without it, and with it
+// StripBackslash, stay as part of the file helpers' contract, for a caller
+// that joins a name with its own separator.
 ShortString CurrentDir(std::uint8_t drive, bool withBackslash);
 // The text with a trailing backslash: unchanged when it has one, or when a
 // text of 255 characters has no room for it.

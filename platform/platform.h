@@ -39,11 +39,8 @@ std::uint8_t SearchMask();
 // to column 1, 10 one line down in the same column, 8 one column left (never
 // past column 1), 7 rings the bell; anything else is drawn and the cursor
 // advances, wrapping after the last column. Visible before the call returns,
-// or at the latest at the next line end, key read or exit; a host whose
-// console is a file or a pipe may hold whole lines longer, never past a key
-// read or the exit, and so that a write which could fail carries no report
-// line but the latest. A write the console cannot complete ends the run at once
-// (host: exit code 74).
+// or at the latest at the next line end, key read or exit. A write the
+// console cannot complete ends the run at once (host: exit code 74).
 void ConsoleWrite(char c);
 // ConsoleWrite of 13, then 10.
 void ConsoleNewLine();
@@ -135,9 +132,9 @@ void SearchEnd(SearchRecord& record);
 using FileHandle = std::int32_t;
 
 // Opens an existing file of the current directory for reading and writing;
-// writes nothing. Fails for a missing name, a directory, a volume label, a
-// read-only file, and a file another process holds under a conflicting
-// sharing mode. Gives 0 and sets handle, or an error number.
+// writes nothing. Fails for a missing name, a directory and a volume label
+// (whatever their other attribute bits), a read-only file, and a file
+// another process holds under a conflicting sharing mode. Gives 0 and sets handle, or an error number.
 int OpenExisting(const ShortString& name, FileHandle& handle);
 // The last-write date stamp of an open file: gives 0 and sets stamp, or an
 // error number and stamp 0.

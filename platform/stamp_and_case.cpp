@@ -1,8 +1,9 @@
 // The platform operations that involve no system at all; shared by the host
 // implementations and the fake platform of the tests.
 #include "platform/platform.h"
+#include "platform/shared/ascii.h"
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char UpperChar(char c) { return AsciiUpper(c); }
 
 UnpackedStamp UnpackStamp(std::uint32_t stamp) {
   UnpackedStamp result{};

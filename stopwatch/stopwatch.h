@@ -12,6 +12,9 @@
 
 #include "platform/short_string.h"
 
+// The state flag and the elapsed components are program-wide state by
+// design, like the driver's: the tests read them and start each run from
+// zero, and TimerError is the one way every misuse ends.
 extern bool TimerStopped;
 extern std::int16_t ElapsedHours, ElapsedMinutes, ElapsedSeconds, ElapsedHundredths;
 

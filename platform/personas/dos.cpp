@@ -22,6 +22,8 @@ void AppendToTail(char c) {
 
 }  // namespace
 
+const char* ProgramName() { return "agecut-dos"; }
+
 bool BreakIsDeferred() { return true; }
 bool SearchHeldUntilEnd() { return false; }
 

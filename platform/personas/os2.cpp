@@ -15,6 +15,8 @@ int ParameterCount = 0;
 
 }  // namespace
 
+const char* ProgramName() { return "agecut-os2"; }
+
 bool BreakIsDeferred() { return false; }
 bool SearchHeldUntilEnd() { return true; }
 

@@ -10,6 +10,9 @@
 // own header says which it takes), and supplies RefuseCommandLine.
 #pragma once
 
+// The deliverable's name as its users call it ("agecut-dos", "agecut-os2").
+const char* ProgramName();
+
 // True for the DOS persona: the break key (Ctrl-C, Ctrl-Break) is
 // remembered and ends the run with "^C", a line end and exit code 255 at the
 // next console write, key read, search step or deletion, never between a

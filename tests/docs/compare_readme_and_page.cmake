@@ -111,6 +111,22 @@ foreach(tag IN LISTS page_option_tags)
 endforeach()
 expect_same("option letters" "${readme_letters}" "${page_letters}")
 
+# Long options: README rows whose first cell is `--word`; page items of
+# OPTIONS whose tag is \-\-word.
+set(readme_long "")
+foreach(line IN LISTS readme_options)
+  if(line MATCHES "^\\|[ ]*`--([a-z-]+)`")
+    list(APPEND readme_long "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+set(page_long "")
+foreach(tag IN LISTS page_option_tags)
+  if(tag MATCHES "^\\.[A-Z]+[ ]+<bs>-<bs>-([a-z-]+)")
+    list(APPEND page_long "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+expect_same("long options" "${readme_long}" "${page_long}")
+
 # Exit codes: README table rows whose first cell is a number; page items of
 # EXIT STATUS whose tag is a number. The signals named in either section.
 section("${readme}" "^## Exit codes" "^## " readme_exits)

@@ -50,6 +50,41 @@ TEST_P(Options, EarlyEnds) {
   }
 }
 
+// The host conventions: --help is the usage text, as /? is; --version is
+// the name and the version alone. The first of the two decides; either only
+// as a whole parameter, and neither is a name mask: nothing is deleted.
+TEST_P(Options, HelpAndVersionAsOnEveryLinuxCommand) {
+  const std::string version = std::string(IsDos() ? "agecut-dos" : "agecut-os2") + " " + AGECUT_VERSION + "\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string output;
+  } cases[] = {
+      {{"--help"}, Banner() + kUsage},
+      {{"/D:30", "--help"}, Banner() + kUsage},
+      {{"--help", "--version"}, Banner() + kUsage},
+      {{"--version"}, version},
+      {{"/D:30", "/V", "--version"}, version},
+      {{"--version", "--help"}, version},
+  };
+  MakeFile(dir / "old", LocalTime(400));
+  MakeFile(dir / "--help", LocalTime(400));
+  MakeFile(dir / "--version", LocalTime(400));
+  for (const Case& c : cases) {
+    e2e::Result result = Run(c.args);
+    EXPECT_EQ(result.output, c.output) << c.args[0];
+    EXPECT_EQ(result.exitCode, 0) << c.args[0];
+    EXPECT_TRUE(Exists(dir / "old")) << c.args[0];
+    EXPECT_TRUE(Exists(dir / "--help")) << c.args[0];
+    EXPECT_TRUE(Exists(dir / "--version")) << c.args[0];
+  }
+  // Spelt any other way, they are name masks like any other parameter.
+  e2e::Result result = Run({"--HELP", "--versions", "/D:30"});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_FALSE(Exists(dir / "--help"));
+  EXPECT_TRUE(Exists(dir / "--version"));
+  EXPECT_TRUE(Exists(dir / "old"));
+}
+
 TEST_P(Options, ParametersFollowThePlatform) {
   // A DOS command tail holds 127 characters: a longer line is refused whole
   // (cut, it would be another request); OS/2 sees every parameter.

@@ -40,6 +40,28 @@ TEST_P(Terminal, TerminalWrapsAtItsOwnWidth) {
             std::string::npos);
 }
 
+// Stopped at a prompt and continued (Ctrl-Z and fg, or SIGSTOP and
+// SIGCONT), the program shows its question again, and the answer still
+// counts for that file.
+TEST_P(Terminal, AContinuedPromptAsksAgain) {
+  MakeFile(dir / "f1", LocalTime(100));
+  e2e::Options options;
+  options.directory = dir.path();
+  options.deadlineSeconds = 30;
+  e2e::Step stop("Delete f1 (Y/n)? ");
+  stop.signal = SIGSTOP;
+  e2e::Step resume("");
+  resume.signal = SIGCONT;
+  std::vector<e2e::Step> steps = {stop, resume, {"Delete f1 (Y/n)? ", "y"}};
+  e2e::TerminalResult result = e2e::RunOnTerminal(GetParam().path, {"/D:30", "/P", "/V"}, options, steps);
+  EXPECT_EQ(result.exitCode, 0);
+  std::string plain = Plain(result.output);
+  EXPECT_EQ(Count(plain, "Delete f1 (Y/n)? "), 2) << plain;
+  EXPECT_NE(plain.find("Delete f1 (Y/n)? y\nfile: f1 - deleted."), std::string::npos) << plain;
+  EXPECT_FALSE(Exists(dir / "f1"));
+  EXPECT_TRUE(result.terminalRestored);
+}
+
 TEST_P(Terminal, PromptOnTerminal) {
   MakeFile(dir / "f1", LocalTime(100));
   MakeFile(dir / "f2", LocalTime(100));

@@ -108,7 +108,8 @@ TEST_P(Trust, CtrlCLeavesNoDeletionUnreported) {
     options.outputFile = logs / "run.log";
     Step interrupt{"", "\x03"};
     interrupt.before = [&] {
-      while (Count(Contents(logs / "run.log"), " - deleted.") < 100) usleep(1000);
+      const time_t deadline = time(nullptr) + kWaitSeconds;
+      while (Count(Contents(logs / "run.log"), " - deleted.") < 100 && time(nullptr) < deadline) usleep(1000);
     };
     TerminalResult result = RunOnTerminal(GetParam().path, {"/D:30", "/V"}, options, {interrupt});
     ASSERT_FALSE(result.timedOut);
@@ -121,9 +122,9 @@ TEST_P(Trust, CtrlCLeavesNoDeletionUnreported) {
   }
 }
 
-// A verbose sweep into a log file holds whole lines and writes them in
-// blocks; a signal that ends the run writes what it holds first, so every
-// file that is gone is in the log, and no line twice.
+// A signal that ends a verbose sweep into a log file waits from a deletion
+// to the end of its report line: every file that is gone is in the log,
+// and no line is cut.
 TEST_P(Trust, SignalEndingTheRunLeavesNoDeletionUnreported) {
   const int kFiles = 30000;
   for (int signal : {SIGTERM, SIGHUP}) {
@@ -186,29 +187,53 @@ TEST_P(Trust, FileSizeLimitIsAFailedWrite) {
 }
 
 // The elapsed time of a run across a change to or from summer time is how
-// long the run took, not an hour more or less.
+// long the run took, not an hour more or less. The clock is stopped at a
+// local time before the change until the prompt is shown, then set to one
+// after it, so every run crosses the change; the test checks that the two
+// times lie on either side of it.
 TEST_P(Trust, ElapsedTimeAcrossSummerTimeChanges) {
   const char* library = FakeTimeLibrary();
   if (library == nullptr) GTEST_SKIP() << "libfaketime is not installed";
-  // Two seconds before each change of kTimeZone in 2026, as UTC instants.
-  for (time_t change : {time_t{1774745998} /* 2026-03-29 00:59:58 UTC */,
-                        time_t{1792889998} /* 2026-10-25 00:59:58 UTC */}) {
-    TempDir here;
-    for (int i = 0; i < 3000; ++i) MakeFile(here / NumberedName("old", i), LocalTime(400), "");
+  struct Crossing {
+    const char* before;  // local times of kTimeZone, neither in an hour that occurs twice
+    const char* after;
+    const char* line;    // the real time between them
+  };
+  const Crossing crossings[] = {
+      {"2026-03-29 01:59:58", "2026-03-29 03:00:03", "Time elapsed: 5.00 seconds"},
+      {"2026-10-25 01:59:58", "2026-10-25 03:00:03", "Time elapsed: 7205.00 seconds"},
+  };
+  for (const Crossing& crossing : crossings) {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    bool summerTime[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      ASSERT_EQ(std::sscanf(i == 0 ? crossing.before : crossing.after, "%d-%d-%d %d:%d:%d", &year, &month, &day,
+                            &hour, &minute, &second), 6);
+      time_t when = LocalDate(year, month, day, hour, minute) + second;
+      struct tm local {};
+      localtime_r(&when, &local);
+      summerTime[i] = local.tm_isdst > 0;
+    }
+    ASSERT_NE(summerTime[0], summerTime[1]) << crossing.before << " and " << crossing.after << " do not cross";
+
+    TempDir here, clock;
+    MakeFile(here / "old", LocalTime(400), "");
+    const std::string clockFile = clock / "now";
+    auto setClock = [&](const char* when) {
+      std::ofstream file(clockFile, std::ios::trunc);
+      file << when << "\n";
+    };
+    setClock(crossing.before);
     Options options = In(here);
-    // An offset from now, so that the fake clock starts just before the
-    // change and runs 200 times as fast.
-    options.environment = {std::string("LD_PRELOAD=") + library,
-                           "FAKETIME=" + std::to_string(change - time(nullptr)) + " x200",
-                           "ASAN_OPTIONS=verify_asan_link_order=0"};
-    Result result = Run({"/D:30"}, options);
+    options.environment = {std::string("LD_PRELOAD=") + library, "FAKETIME_TIMESTAMP_FILE=" + clockFile,
+                           "FAKETIME_NO_CACHE=1", "ASAN_OPTIONS=verify_asan_link_order=0"};
+    Step answer{"(Y/n)? ", "n"};
+    answer.before = [&] { setClock(crossing.after); };
+    TerminalResult result = RunOnTerminal(GetParam().path, {"/D:30", "/P"}, options, {answer});
+    ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
-    double seconds = -1;
-    size_t at = result.output.find("Time elapsed: ");
-    ASSERT_NE(at, std::string::npos) << result.output;
-    ASSERT_EQ(std::sscanf(result.output.c_str() + at, "Time elapsed: %lf seconds", &seconds), 1);
-    EXPECT_GE(seconds, 0.0) << change;
-    EXPECT_LT(seconds, 1800.0) << change;
+    EXPECT_NE(Plain(result.output).find(crossing.line), std::string::npos) << crossing.before << "\n"
+                                                                             << Plain(result.output);
   }
 }
 

@@ -56,8 +56,13 @@ TEST_F(HostTest, LockedFilesAreBusy) {
   // Where the kernel's list is complete, the open sees the locks; elsewhere
   // (another pid namespace, an overlay, a network file system) they are
   // found when the file is about to be deleted.
-  EXPECT_EQ(Open("flocked"), LockListInUse() ? 32 : 0);
-  EXPECT_EQ(Open("posixlocked"), LockListInUse() ? 32 : 0);
+  // So the open refuses exactly what the list shows; a lock the list missed
+  // is still found at the deletion below.
+  for (const char* locked : {"flocked", "posixlocked"}) {
+    struct stat status {};
+    ASSERT_EQ(lstat(locked, &status), 0);
+    EXPECT_EQ(Open(locked), ListedAsLocked(status) ? 32 : 0) << locked;
+  }
   EXPECT_EQ(Open("free"), 0);
   EXPECT_EQ(RemoveFile("flocked"), 32);
   EXPECT_EQ(RemoveFile("posixlocked"), 32);
@@ -153,9 +158,10 @@ TEST_F(HostTest, EntryReplacedAfterItWasJudgedIsNotRemoved) {
     } else {
       MakeFile(name, LocalTime(0), "new content");
     }
-    // What was looked at is trusted for 10 ms (a silent sweep deletes at
-    // once); past that, or after a prompt, the entry is looked at again.
-    usleep(20000);
+    // What was looked at is trusted for a short while (a silent sweep
+    // deletes at once); past that, or after a prompt, the entry is looked at
+    // again.
+    OutlastTrust();
     EXPECT_NE(RemoveFile(name), 0) << name;
     EXPECT_TRUE(Exists(dir / name)) << name;
   }
@@ -192,7 +198,7 @@ TEST_F(HostTest, TrustIsCountedFromTheListing) {
   int status = SearchFirst("C:\\*.*", 0x37, record);
   while (status == 0 && texts::Bytes(record.name) != "listed") status = SearchNext(record);
   ASSERT_EQ(status, 0);
-  usleep(30000);  // slower than the trust lasts: a slow lock list, a busy machine
+  OutlastTrust();  // slower than the trust lasts: a slow lock list, a busy machine
   ASSERT_EQ(Open("listed"), 0);
   MakeFile("listed", LocalTime(0), "rewritten since the listing");
   EXPECT_NE(RemoveFile("listed"), 0);

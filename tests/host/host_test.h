@@ -21,6 +21,10 @@
 
 namespace e2e {
 
+// Sleeps twice as long as the host trusts a look (kTrustNs), so that what it
+// looked at before is looked at again.
+inline void OutlastTrust() { usleep(static_cast<useconds_t>(2 * kTrustNs / 1000)); }
+
 // Each test works in a fresh directory that is the current one, as a run's.
 class HostTest : public ::testing::Test {
  protected:
@@ -49,8 +53,9 @@ class HostTest : public ::testing::Test {
     WaitOutLockList();
   }
 
-  // The host reads the kernel's lock list again once its copy is 10 ms old.
-  static void WaitOutLockList() { usleep(20000); }
+  // The host reads the kernel's lock list again once its copy is no longer
+  // trusted.
+  static void WaitOutLockList() { OutlastTrust(); }
 
   e2e::TempDir dir;
   char previous[4096];

@@ -47,6 +47,37 @@ double Now() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
+// Waits until item's descriptor is readable (or at its end), or until the
+// deadline; false when the deadline came first.
+bool WaitReadable(struct pollfd& item, double deadline) {
+  for (;;) {
+    double left = deadline - Now();
+    if (left <= 0) return false;
+    int ready = poll(&item, 1, static_cast<int>(left * 1000) + 1);
+    if (ready > 0) return true;
+    if (ready < 0 && errno != EINTR) return false;
+  }
+}
+
+// Writes all of text to fd, a pipe, unless the deadline comes first: a
+// program that reads none of a long input cannot keep the test waiting.
+void WriteUntil(int fd, const std::string& text, double deadline) {
+  int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  for (size_t done = 0; done < text.size();) {
+    ssize_t written = write(fd, text.data() + done, text.size() - done);
+    if (written > 0) {
+      done += static_cast<size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;  // the reader has gone
+    struct pollfd item = {fd, POLLOUT, 0};
+    double left = deadline - Now();
+    if (left <= 0 || poll(&item, 1, static_cast<int>(left * 1000) + 1) == 0) return;
+  }
+}
+
 void PrepareChild(const Options& options) {
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   if (options.removeDirectoryFirst && rmdir(options.directory.c_str()) != 0) _exit(126);
@@ -156,10 +187,13 @@ LockHolder::LockHolder(const std::vector<std::string>& paths, Kind kind) {
     for (;;) pause();
   }
   close(ready[1]);
-  char taken = 0;
-  holding_ = read(ready[0], &taken, 1) == 1 && taken == 'k';
-  close(ready[0]);
   pid_ = child;
+  // A lock another process already holds would keep the child waiting: it
+  // has until the deadline to say.
+  char taken = 0;
+  struct pollfd answer = {ready[0], POLLIN, 0};
+  holding_ = WaitReadable(answer, Now() + kWaitSeconds) && read(ready[0], &taken, 1) == 1 && taken == 'k';
+  close(ready[0]);
 }
 
 LockHolder::~LockHolder() {
@@ -270,6 +304,7 @@ Result Run(const std::string& program, const std::vector<std::string>& args, con
       dup2(open(options.inputFile.c_str(), O_RDONLY), STDIN_FILENO);
     } else {
       dup2(in[0], STDIN_FILENO);
+      if (options.nonBlockingInput) fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
     }
     dup2(err[1], STDERR_FILENO);
     if (!options.errorFile.empty()) dup2(open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
@@ -287,21 +322,37 @@ Result Run(const std::string& program, const std::vector<std::string>& args, con
   close(in[0]);
   close(err[1]);
   auto sendInput = [&] {
-    if (!options.input.empty()) {
-      ssize_t ignored = write(in[1], options.input.data(), options.input.size());
-      (void)ignored;
-    }
+    WriteUntil(in[1], options.input, deadline);
     close(in[1]);
   };
   if (out[0] >= 0 && !options.closeOutputAfter.empty()) {
     // Read until the text has come, then walk away from the output.
     char c;
-    while (result.output.find(options.closeOutputAfter) == std::string::npos && Now() < deadline &&
+    struct pollfd item = {out[0], POLLIN, 0};
+    while (result.output.find(options.closeOutputAfter) == std::string::npos && WaitReadable(item, deadline) &&
            read(out[0], &c, 1) == 1) {
       result.output += c;
     }
     close(out[0]);
     out[0] = -1;
+  }
+  size_t asked = 0;
+  for (const std::string& answer : options.answersAfterQuestions) {
+    // Each answer comes only after its question has been waited for.
+    const std::string question = "(Y/n)? ";
+    char c;
+    while (result.output.find(question, asked) == std::string::npos && Now() < deadline) {
+      struct pollfd item = {out[0], POLLIN, 0};
+      if (poll(&item, 1, 50) <= 0) continue;
+      if (read(out[0], &c, 1) != 1) break;
+      result.output += c;
+    }
+    asked = result.output.find(question, asked);
+    if (asked == std::string::npos) break;
+    asked += question.size();
+    usleep(20000);  // the program is in its read by now, most likely
+    ssize_t ignored = write(in[1], answer.data(), answer.size());
+    (void)ignored;
   }
   sendInput();
   if (out[0] >= 0) {
@@ -337,14 +388,17 @@ TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::
   }
   char buffer[65536];
   size_t matchedUpTo = 0;
+  // What a read of the terminal found: output, nothing within the time
+  // given, or the end (EIO: the other side is closed).
+  enum class Read { Output, Nothing, End };
   auto readSome = [&](int timeoutMs) {
     struct pollfd item = {master, POLLIN, 0};
-    if (poll(&item, 1, timeoutMs) <= 0) return true;
+    if (poll(&item, 1, timeoutMs) <= 0) return Read::Nothing;
     ssize_t got = read(master, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) return true;
-    if (got <= 0) return false;  // EIO: the other side is closed
+    if (got < 0 && errno == EINTR) return Read::Nothing;
+    if (got <= 0) return Read::End;
     result.output.append(buffer, static_cast<size_t>(got));
-    return true;
+    return Read::Output;
   };
   bool open = true;
   for (const Step& step : steps) {
@@ -355,7 +409,7 @@ TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::
         break;
       }
       if (!open || Now() > deadline) break;
-      open = readSome(20);
+      open = readSome(20) != Read::End;
     }
     if (step.before) step.before();
     if (!step.send.empty()) {
@@ -365,10 +419,12 @@ TerminalResult RunOnTerminal(const std::string& program, const std::vector<std::
     if (step.signal != 0) kill(child, step.signal);
   }
   while (open && Now() < deadline) {
-    open = readSome(20);
+    open = readSome(20) != Read::End;
     int status = 0;
     if (waitpid(child, &status, WNOHANG) == child) {
-      while (readSome(50)) {
+      // What the program wrote before its end; a terminal kept open by
+      // someone else ends the reading at a pause or the deadline.
+      while (Now() < deadline && readSome(50) == Read::Output) {
       }
       if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
       if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

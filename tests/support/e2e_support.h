@@ -99,6 +99,10 @@ enum class Output {
   BrokenPipe,  // a pipe whose reader is gone before the start
 };
 
+// How long a test waits for anything (a run, a lock holder, a line of
+// output) before it gives up and reports what it has.
+inline constexpr int kWaitSeconds = 60;
+
 struct Options {
   std::string directory;       // the working directory of the run
   std::string input;           // standard input (a pipe) unless inputFromNull
@@ -114,7 +118,7 @@ struct Options {
   // only.
   bool inputReadOnly = false;
   std::vector<std::string> environment;  // extra NAME=VALUE settings
-  double deadlineSeconds = 60;
+  double deadlineSeconds = kWaitSeconds;
   // Standard output to this file (created or emptied) instead of a pipe.
   std::string outputFile;
   // Standard input from this file instead of a pipe, standard error to this
@@ -126,6 +130,11 @@ struct Options {
   // takes a pause of readPauseMs before each read of at most 512 bytes.
   bool nonBlockingOutput = false;
   int readPauseMs = 0;
+  // Standard input is a pipe left non-blocking on the program's side, and
+  // each answer is written only once the output has shown the next
+  // question ("(Y/n)? ") after the one before; input is written after them.
+  bool nonBlockingInput = false;
+  std::vector<std::string> answersAfterQuestions;
   // A command the program runs under, such as {"unshare", "--pid", ...}.
   std::vector<std::string> wrapper;
 };

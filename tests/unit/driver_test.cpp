@@ -124,6 +124,11 @@ TEST_F(DriverTest, SweepDeletesWhatIsOldEnoughAndNothingElse) {
       {"1999", kAttrArchive, fake::Stamp(1999, 12, 31)},
       {"subdir", kAttrDirectory, DaysAgo(365)},
       {"LABEL", kAttrVolume, DaysAgo(365)},
+      // The fake opens these, as a platform must not: the attribute bits
+      // alone keep them.
+      {"hiddendir", kAttrDirectory | kAttrHidden, DaysAgo(365)},
+      {"systemdir", kAttrDirectory | kAttrSystem | kAttrArchive, DaysAgo(365)},
+      {"LABEL2", kAttrVolume | kAttrArchive, DaysAgo(365)},
       {".hidden", kAttrArchive | kAttrHidden, DaysAgo(365)},
       {"system", kAttrSystem, DaysAgo(365)},
       {"plain", 0, DaysAgo(365)},

@@ -5,7 +5,7 @@
 
 #include "calendar/calendar.h"
 #include "driver/driver.h"
-#include "platform/shared/attribute.h"
+#include "platform/shared/console_ops.h"
 #include "stopwatch/stopwatch.h"
 #include "tests/support/texts.h"
 
@@ -92,13 +92,7 @@ void ConsoleWrite(char c) {
   }
 }
 
-void ConsoleNewLine() {
-  ConsoleWrite('\r');
-  ConsoleWrite('\n');
-}
-
-void SetForeground(std::uint8_t colour) { TheState.attribute = WithForeground(TheState.attribute, colour); }
-void SetBackground(std::uint8_t colour) { TheState.attribute = WithBackground(TheState.attribute, colour); }
+std::uint8_t& ConsoleAttribute() { return TheState.attribute; }
 std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(TheState.column); }
 
 char WaitKey() {

@@ -30,6 +30,7 @@ struct Judged {
   struct stat status;
   bool valid;
   unsigned lookedAt;  // KernelCallCount just after the look it was judged by
+  unsigned keyReads;  // KeyReadCount then
 } Opened{};
 bool OpenedHandleLive = false;
 std::uint64_t Removed = 0;  // the size of the file deleted last
@@ -89,6 +90,7 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
     Opened.lookedAt = KernelCallCount();
   }
   Opened.name = name;
+  Opened.keyReads = KeyReadCount();
   Opened.valid = false;
   const struct stat& status = Opened.status;
   if (!S_ISREG(status.st_mode)) return kErrorAccessDenied;
@@ -149,8 +151,13 @@ int RemoveFile(const ShortString& name) {
   if (S_ISDIR(status.st_mode)) return kErrorAccessDenied;
   if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return kErrorAccessDenied;
   if (S_ISREG(status.st_mode) && IsOwnStandardFile(status)) return kErrorAccessDenied;
-  KernelCalled();
-  if (unlinkat(AT_FDCWD, path, 0) != 0) return DosError(errno);
+  // A deletion that waited for an answer leaves no moment open at all.
+  if (judged && KeyReadCount() != Opened.keyReads) {
+    if (int refused = DeleteSetAside(path, status)) return refused;
+  } else {
+    KernelCalled();
+    if (unlinkat(AT_FDCWD, path, 0) != 0) return DosError(errno);
+  }
   Removed = static_cast<std::uint64_t>(status.st_size);
   if (judged) Opened.valid = false;  // a later file of that name is judged anew
   return 0;

@@ -9,10 +9,9 @@
 
 namespace {
 
-constexpr long kTrustNs = 10'000'000;
-
 // Counted from signal handlers too; only ever compared for equality.
 volatile std::sig_atomic_t KernelCalls = 0;
+unsigned KeyReads = 0;
 
 }  // namespace
 
@@ -28,6 +27,10 @@ bool Fresh(const Moment& then) {
   long age = (now.at.tv_sec - then.at.tv_sec) * 1'000'000'000L + (now.at.tv_nsec - then.at.tv_nsec);
   return then.keyReads == now.keyReads && age <= kTrustNs;
 }
+
+void NoteKeyRead() { ++KeyReads; }
+
+unsigned KeyReadCount() { return KeyReads; }
 
 void KernelCalled() { KernelCalls = (KernelCalls + 1) & 0x3FFFFFFF; }
 

@@ -8,7 +8,8 @@
 // long a look is trusted, local_time.cpp the conversion to local time,
 // clock.cpp the date and the time of day, search.cpp the directory search,
 // locks.cpp other processes' locks, access.cpp the user's rights, files.cpp
-// opening, stamping and deleting. What the program claims to be (tag, mask,
+// opening, stamping and deleting, conventions.cpp --help and --version.
+// What the program claims to be (tag, mask,
 // parameters, break key) is the persona's, linked beside. No room
 // reads another's variables; they meet only through the functions below.
 #pragma once
@@ -41,6 +42,12 @@ bool IsOwnStandardFile(const struct stat& status);
 void EndIfOwnFilesUnknown();
 inline constexpr int kOwnFilesUnknownExit = 71;
 
+// ---- conventions.cpp ------------------------------------------------------
+
+// Before the parameters reach the persona: --help becomes /?, --version
+// writes the name and version and ends the process (exit code 0).
+void TakeHostConventions(int count, char** texts);
+
 // The exit code of a run whose console output could not be written.
 inline constexpr int kConsoleFailureExit = 74;
 // The exit code of a command line the program would have to cut: for
@@ -62,17 +69,19 @@ void FlushScreen();
 void ReleasePendingCharacter();
 // Brings the terminal back to its default colours, if they were changed.
 void ResetColours();
-// The same from a signal handler: one write, nothing held is touched.
-void ResetColoursFromSignal();
-// From a signal handler that ends the run: writes the whole lines held and
-// not yet written (a report line must not be lost with the process).
-void WriteHeldFromSignal();
 // The last words of a run ended by the break key: what is held, "^C" and a
 // line end, the default colours; a failure to write them is ignored.
 void WriteBreakWords();
 // Ends the run at once with kConsoleFailureExit and one line on standard
 // error, the terminal restored.
 [[noreturn]] void ConsoleFailed();
+// agecut-dos: a remembered Ctrl-C ends the run here, with 255.
+void CheckBreak();
+// The same before console output, except while a deletion's report line is
+// written: from the deletion to the end of its line (or the next key read,
+// search step or deletion) the break waits, so that no deleted file goes
+// unreported.
+void CheckBreakBeforeOutput();
 // Ends the run (ConsoleFailed) when standard output is a pipe or socket
 // whose reader has gone: a deletion could not be told to anyone.
 void EndIfReaderGone();
@@ -105,49 +114,50 @@ void RestoreTerminal();
 void RestoreTerminalFromSignal();
 // Whether key mode is on.
 bool KeyModeActive();
+// The console tells whether it left colours other than the default in force,
+// so that a signal that ends the run can bring the default back (one write,
+// nothing held is touched).
+void NoteColoursChanged(bool changed);
+void ResetColoursFromSignal();
 // The terminal the keys come from, for writing, when standard output does
 // not show it (a file, a pipe, another terminal): standard input itself
 // when it is open for writing, else that terminal opened by its name.
 // -1 when standard output is that terminal, or it cannot be written.
 int AnswererTerminal();
 
-// ---- keyboard.cpp ---------------------------------------------------------
-
-// How many keys have been asked for; a look is never trusted across one.
-unsigned KeyReadCount();
-
 // ---- signals.cpp ----------------------------------------------------------
 
-// agecut-dos: a remembered Ctrl-C ends the run here, with 255.
-void CheckBreak();
-// The same before console output, except while a deletion's report line is
-// written: from the deletion to the end of its line (or the next key read,
-// search step or deletion) the break waits, so that no deleted file goes
-// unreported.
-void CheckBreakBeforeOutput();
+// The signal handlers only remember: the break key (agecut-dos), a
+// continue. The console acts on the break (CheckBreak).
+bool BreakIsPending();
+// From a deletion to the end of its report line the break waits, and so
+// does a signal that ends the run (SIGTERM, SIGHUP, SIGQUIT, and SIGINT where
+// the break is not deferred): its handler only remembers it meanwhile.
 void HoldBreakUntilLineEnd();
-// Called by the console at every line feed.
+bool BreakIsHeld();
+// Called by the console once a line end has been written, and by every
+// break check: a signal held back ends the run here.
 void LineEnded();
-// A signal that ends the run (SIGTERM, SIGHUP, SIGQUIT, and SIGINT where the
-// break is not deferred) waits in the same stretch; this ends the run by it,
-// what is held written first, once it has come. The console calls it too
-// when a write it waits on is interrupted.
-void EndIfSignalled();
 void InstallSignals();
 // Whether the run has been continued (SIGCONT) since the last call.
 bool TakeContinued();
 
 // ---- freshness.cpp --------------------------------------------------------
 
-// What the host has looked at is trusted for a short while: the kernel's
-// lock list up to 10 ms from the moment just before it was read, and never
-// across a key read (a prompt can last any time).
+// What the host has looked at is trusted for a short while: up to 10 ms
+// from the moment just before the look (the kernel's lock list likewise), and never across a key read (a
+// prompt can last any time). Past that, it looks again before it deletes.
+inline constexpr long kTrustNs = 10'000'000;
 struct Moment {
   struct timespec at;
   unsigned keyReads;
 };
 Moment Now();
 bool Fresh(const Moment& then);
+// Counted by WaitKey: how many keys have been asked for; a look is never
+// trusted across one.
+void NoteKeyRead();
+unsigned KeyReadCount();
 
 // A look at a file decides its deletion only while it is the host's last
 // call of the kernel: every room calls KernelCalled before each system call
@@ -196,9 +206,13 @@ bool ListedAsLocked(const struct stat& status);
 // another error number when the file cannot be asked or is not the judged
 // one any more.
 int LockedNow(const char* name, const struct stat& judged);
-// Whether the kernel's list is the way locks are found in this run (decided
-// at the first question), rather than asking each file before its deletion.
-bool LockListInUse();
+
+// ---- set_aside.cpp --------------------------------------------------------
+
+// Deletes the entry name, whose last look gave looked, with no moment open
+// for another file to take its place: moved to a name only this run uses,
+// checked there, unlinked, or put back. 0, or an error number.
+int DeleteSetAside(const char* name, const struct stat& looked);
 
 // ---- access.cpp -----------------------------------------------------------
 

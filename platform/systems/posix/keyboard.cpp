@@ -12,10 +12,10 @@
 
 #include "platform/systems/posix/host.h"
 #include "platform/platform.h"
+#include "platform/shared/scan_codes.h"
 
 namespace {
 
-unsigned KeyReads = 0;
 
 // The second half of a key that arrives as two characters, and the key
 // after an Esc that came with it (Alt and a key).
@@ -74,16 +74,16 @@ bool ReadSequenceByte(unsigned char& byte) {
 // ESC [ ... x with its modifiers), or 0.
 int ScanCodeOfLetter(unsigned char letter) {
   switch (letter) {
-    case 'P': return 59;  // F1-F4
-    case 'Q': return 60;
-    case 'R': return 61;
-    case 'S': return 62;
-    case 'A': return 72;  // cursor keys
-    case 'B': return 80;
-    case 'C': return 77;
-    case 'D': return 75;
-    case 'H': return 71;  // Home, End
-    case 'F': return 79;
+    case 'P': return kScanF1;  // F1-F4
+    case 'Q': return kScanF1 + 1;
+    case 'R': return kScanF1 + 2;
+    case 'S': return kScanF1 + 3;
+    case 'A': return kScanUp;  // cursor keys
+    case 'B': return kScanDown;
+    case 'C': return kScanRight;
+    case 'D': return kScanLeft;
+    case 'H': return kScanHome;  // Home, End
+    case 'F': return kScanEnd;
     default: return 0;
   }
 }
@@ -93,7 +93,7 @@ int ScanCodeOf(const unsigned char* sequence, int length) {
   if (length == 2 && sequence[0] == 'O') return ScanCodeOfLetter(sequence[1]);
   if (length < 2 || sequence[0] != '[') return 0;
   if (length == 3 && sequence[1] == '[' && sequence[2] >= 'A' && sequence[2] <= 'E') {
-    return 59 + (sequence[2] - 'A');  // the Linux console's F1-F5
+    return kScanF1 + (sequence[2] - 'A');  // the Linux console's F1-F5
   }
   unsigned char final = sequence[length - 1];
   if (final != '~') return ScanCodeOfLetter(final);
@@ -102,16 +102,16 @@ int ScanCodeOf(const unsigned char* sequence, int length) {
     number = number * 10 + (sequence[i] - '0');
   }
   switch (number) {
-    case 1: case 7: return 71;
-    case 2: return 82;
-    case 3: return 83;
-    case 4: case 8: return 79;
-    case 5: return 73;
-    case 6: return 81;
-    case 11: case 12: case 13: case 14: case 15: return 59 + (number - 11);
-    case 17: case 18: case 19: case 20: case 21: return 64 + (number - 17);
-    case 23: return 133;
-    case 24: return 134;
+    case 1: case 7: return kScanHome;
+    case 2: return kScanInsert;
+    case 3: return kScanDelete;
+    case 4: case 8: return kScanEnd;
+    case 5: return kScanPageUp;
+    case 6: return kScanPageDown;
+    case 11: case 12: case 13: case 14: case 15: return kScanF1 + (number - 11);  // F1-F5
+    case 17: case 18: case 19: case 20: case 21: return kScanF1 + 5 + (number - 17);  // F6-F10
+    case 23: return kScanF11;
+    case 24: return kScanF12;
     default: return 0;
   }
 }
@@ -166,12 +166,10 @@ char TerminalKey() {
 
 }  // namespace
 
-unsigned KeyReadCount() { return KeyReads; }
-
 // ---- Operations of platform.h ---------------------------------------------
 
 char WaitKey() {
-  ++KeyReads;
+  NoteKeyRead();
   KernelCalled();  // the terminal, the echo and the reads below
   CheckBreak();
   ReleasePendingCharacter();

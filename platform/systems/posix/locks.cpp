@@ -230,11 +230,6 @@ int LockedNow(const char* name, const struct stat& judged) {
   // judged by the caller's own look).
   bool same = opened.st_dev == judged.st_dev && opened.st_ino == judged.st_ino &&
               (opened.st_mode & S_IFMT) == (judged.st_mode & S_IFMT);
-  if (status == 0 && !same) status = kErrorAccessDenied;
+  if (status == 0 && !same) status = kErrorGeneralFailure;  // not the judged file
   return status;
-}
-
-bool LockListInUse() {
-  if (LockWay == Way::Undecided) DecideTheWay();
-  return LockWay == Way::List;
 }

@@ -86,6 +86,7 @@ void HostStart(int argc, char** argv) {
   AccessStart();
   tzset();
   InstallSignals();
+  TakeHostConventions(argc - 1, argv + 1);
   TakeArgumentVector(argc - 1, argv + 1);
 }
 

@@ -4,28 +4,20 @@
 // the host wraps after the terminal's last column itself, and a line feed
 // keeps the column. Off a terminal the output is plain text with Unix line
 // ends. Control characters and C1 controls are drawn as "?" in either case,
-// so output can never steer the terminal. On a terminal, output is held at
-// most until a line end, a key read or the exit. Elsewhere whole lines are
-// held and written together, never a line cut, where a write can fail only
-// at a known place (HoldingRoom): the report of a deletion whose write
-// could fail is written alone, so that at most the file of the failed line
-// goes unreported. What is held is written before a key read, the exit, the
-// break and a signal's end of the run. A write that fails ends the run with
+// so output can never steer the terminal. Output is held at most until a
+// line end, a key read or the exit; a write that fails ends the run with
 // kConsoleFailureExit.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
-#include "platform/shared/attribute.h"
+#include "platform/shared/console_ops.h"
+#include "platform/shared/stand_in.h"
 #include "platform/systems/posix/host.h"
 #include "platform/platform.h"
 
@@ -42,22 +34,8 @@ std::uint8_t Attribute = 0x07;  // what the next character is drawn in
 std::uint8_t Shown = 0x07;      // what the terminal has in force
 int Column = 1;
 
-char Out[16384];
+char Out[8192];
 int OutLength = 0;
-
-// Off a terminal: the lines held, and how far a signal that ends the run
-// writes them (complete lines only, from what is not yet written).
-enum class Holding { None, Block, WithinRoom };
-Holding HoldMode = Holding::None;
-constexpr int kBlock = 4096;  // PIPE_BUF: a pipe takes it whole or not at all
-volatile int HeldComplete = 0;
-volatile int HeldWritten = 0;
-volatile long long WriteStart = 0;  // a regular file's offset before the write in progress
-// A regular file: where the next byte lands, the file system's block (every
-// block up to that place already belongs to the file), the size limit.
-long long FileOffset = 0;
-long long FileBlock = kBlock;
-long long SizeLimit = -1;  // none
 
 // A UTF-8 sequence whose end has not yet been seen.
 unsigned char Pending[4];
@@ -72,10 +50,7 @@ bool AwaitWritable() {
   for (;;) {
     KernelCalled();
     int ready = poll(&output, 1, -1);
-    if (ready < 0 && errno == EINTR) {
-      EndIfSignalled();
-      continue;
-    }
+    if (ready < 0 && errno == EINTR) continue;
     return ready == 1 && (output.revents & POLLOUT) != 0;
   }
 }
@@ -85,73 +60,19 @@ bool AwaitWritable() {
 // for the file size limit, gone) counts.
 bool WriteHeld() {
   bool complete = !OutputClosed;
-  WriteStart = FileOffset;
   for (int done = 0; complete && done < OutLength;) {
     KernelCalled();
     ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
-    if (written < 0 && errno == EINTR) {
-      EndIfSignalled();
-      continue;
-    }
+    if (written < 0 && errno == EINTR) continue;
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       complete = AwaitWritable();
       continue;
     }
     complete = written > 0;
     done += complete ? static_cast<int>(written) : 0;
-    HeldWritten = done;
-    FileOffset += complete ? written : 0;
   }
-  HeldComplete = 0;
-  HeldWritten = 0;
-  WriteStart = FileOffset;
   OutLength = 0;
   return complete;
-}
-
-// The bytes a write may take without the chance of failing: a pipe, a
-// socket and /dev/null take a block (a failure there is a reader gone,
-// which is looked for before each deletion); a regular file on a local
-// file system that reserves its blocks at the write (ext2/3/4, xfs, tmpfs)
-// takes what still fits into the block that its last byte is in, and never
-// more than the size limit leaves. Elsewhere (a character device, btrfs,
-// whose copy on write asks for room at every write, network file systems)
-// nothing is held.
-Holding HoldingRoom(const struct stat& output) {
-  if (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode)) return Holding::Block;
-  if (S_ISCHR(output.st_mode)) {
-    return major(output.st_rdev) == 1 && minor(output.st_rdev) == 3 ? Holding::Block : Holding::None;
-  }
-  if (!S_ISREG(output.st_mode)) return Holding::None;
-  struct statfs system {};
-  if (fstatfs(STDOUT_FILENO, &system) != 0) return Holding::None;
-  switch (static_cast<unsigned long>(system.f_type)) {
-    case 0xEF53: case 0x58465342: case 0x01021994: break;  // ext2/3/4, xfs, tmpfs
-    default: return Holding::None;
-  }
-  // Writing at the end of the file, whose last block is there (no hole).
-  int flags = fcntl(STDOUT_FILENO, F_GETFL);
-  long long offset = flags >= 0 && (flags & O_APPEND) ? output.st_size : lseek(STDOUT_FILENO, 0, SEEK_CUR);
-  long long block = output.st_blksize > 0 ? output.st_blksize : kBlock;
-  if (offset != output.st_size || output.st_blocks * 512LL < (offset + block - 1) / block * block) {
-    return Holding::None;
-  }
-  struct rlimit limit {};
-  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    SizeLimit = static_cast<long long>(limit.rlim_cur);
-  }
-  FileOffset = offset;
-  FileBlock = block;
-  return Holding::WithinRoom;
-}
-
-// At a line end: whether the lines held may wait for more.
-bool MayHoldOn() {
-  if (HoldMode == Holding::Block) return OutLength <= kBlock;
-  if (HoldMode != Holding::WithinRoom) return false;
-  long long room = (FileOffset + FileBlock - 1) / FileBlock * FileBlock;
-  if (SizeLimit >= 0 && SizeLimit < room) room = SizeLimit;
-  return FileOffset + OutLength <= room && OutLength <= kBlock;
 }
 
 void Emit(const char* bytes, int count) {
@@ -194,6 +115,7 @@ void EmitAttribute(std::uint8_t attribute) {
   if (attribute & 0x80) EmitText(";5");
   EmitText("m");
   Shown = attribute;
+  NoteColoursChanged(attribute != 0x07);
 }
 
 // Draws one screen character (one to four bytes) and advances the cursor.
@@ -212,8 +134,8 @@ void DrawCell(const unsigned char* bytes, int count, std::uint8_t attribute) {
 }
 
 void DrawStandIn(std::uint8_t attribute) {
-  const unsigned char question = '?';
-  DrawCell(&question, 1, attribute);
+  const auto standIn = static_cast<unsigned char>(kStandIn);
+  DrawCell(&standIn, 1, attribute);
 }
 
 // Whether byte may follow the held bytes in a well-formed sequence (no
@@ -249,9 +171,7 @@ void ControlCharacter(unsigned char c) {
       break;
     case 10:
       EmitText("\n");
-      HeldComplete = OutLength;
       LineFed();
-      LineEnded();
       // A line feed keeps the column, as on a text screen; the terminal
       // returns to column 1 on a new line, so move back out (with blanks
       // where the terminal takes no sequences).
@@ -261,7 +181,9 @@ void ControlCharacter(unsigned char c) {
         EmitText("C");
       }
       for (int blank = 1; IsTerminal && !Sequences && blank < Column; ++blank) EmitText(" ");
-      if (!MayHoldOn()) FlushScreen();
+      FlushScreen();
+      // Only once the line is written may a held break or signal end the run.
+      LineEnded();
       break;
     case 8:
       if (Column > 1) {
@@ -291,9 +213,8 @@ void ScreenStart(bool outputClosed) {
     Width = size.ws_col < 255 ? size.ws_col : 255;
   }
   struct stat output {};
-  bool known = !OutputClosed && fstat(STDOUT_FILENO, &output) == 0;
-  OutputIsStream = known && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
-  if (known && !IsTerminal) HoldMode = HoldingRoom(output);
+  OutputIsStream = !OutputClosed && fstat(STDOUT_FILENO, &output) == 0 &&
+                   (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
 }
 
 [[noreturn]] void ConsoleFailed() {
@@ -326,36 +247,27 @@ void ResetColours() {
   if (UseColour && Shown != 0x07) EmitText("\x1b[0m");
 }
 
-// A signal that arrives while a write is under way runs as that write
-// returns, before its count is noted: a regular file's offset tells how far
-// it got; on a pipe the lines of that one write may come twice, never not.
-void WriteHeldFromSignal() {
-  if (HoldMode == Holding::None) return;
-  int from = HeldWritten, to = HeldComplete;
-  if (HoldMode == Holding::WithinRoom) {
-    long long offset = lseek(STDOUT_FILENO, 0, SEEK_CUR);
-    if (offset >= WriteStart && offset - WriteStart > from) from = static_cast<int>(offset - WriteStart);
-  }
-  while (from < to) {
-    ssize_t written = write(STDOUT_FILENO, Out + from, static_cast<size_t>(to - from));
-    if (written <= 0) return;
-    from += static_cast<int>(written);
-  }
-}
-
-void ResetColoursFromSignal() {
-  if (UseColour && Shown != 0x07) {
-    ssize_t ignored = write(STDOUT_FILENO, "\x1b[0m", 4);
-    (void)ignored;
-  }
-}
-
 void WriteBreakWords() {
   PendingLength = 0;
   WriteHeld();
   EmitText(IsTerminal ? "^C\r\n" : "^C\n");
   ResetColours();
   WriteHeld();
+}
+
+// The break is remembered by the signal handler and acted on here, where
+// its last words are written. The last word cannot fail the run: it ends
+// with 255 even when "^C" cannot be written.
+void CheckBreak() {
+  LineEnded();
+  if (!BreakIsPending()) return;
+  RestoreTerminal();
+  WriteBreakWords();
+  std::exit(255);
+}
+
+void CheckBreakBeforeOutput() {
+  if (!BreakIsHeld()) CheckBreak();
 }
 
 void EndIfReaderGone() {
@@ -385,7 +297,7 @@ void ConsoleWrite(char c) {
     }
     ReleasePendingCharacter();
   }
-  if (byte < 32 || byte == 127) {
+  if (IsControlByte(byte)) {
     ControlCharacter(byte);
   } else if (byte < 0x80) {
     DrawCell(&byte, 1, Attribute);
@@ -401,13 +313,6 @@ void ConsoleWrite(char c) {
   }
 }
 
-void ConsoleNewLine() {
-  ConsoleWrite('\r');
-  ConsoleWrite('\n');
-}
-
-void SetForeground(std::uint8_t colour) { Attribute = WithForeground(Attribute, colour); }
-
-void SetBackground(std::uint8_t colour) { Attribute = WithBackground(Attribute, colour); }
+std::uint8_t& ConsoleAttribute() { return Attribute; }
 
 std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(Column < 255 ? Column : 255); }

@@ -1,7 +1,6 @@
 // Signals on the host: Ctrl-C as the DOS break key or as the end of an OS/2
 // program, and the terminal left as it was found whatever ends the run.
 #include <csignal>
-#include <cstdlib>
 
 #include "platform/systems/posix/host.h"
 
@@ -14,19 +13,18 @@ volatile sig_atomic_t Continued = 0;     // SIGCONT came, the question not yet s
 
 void OnBreak(int) { BreakPending = 1; }
 
-// What is held is written, the terminal left as it was found, and the
-// process ends by the signal itself.
+// The terminal left as it was found, and the process ended by the signal
+// itself.
 void EndBySignal(int signal) {
-  WriteHeldFromSignal();
   RestoreTerminalFromSignal();
-  ResetColoursFromSignal();
+  ResetColoursFromSignal();  // the terminal's, not the console's: see terminal.cpp
   std::signal(signal, SIG_DFL);
   raise(signal);
 }
 
 // A signal that ends the run waits, as the break does, from a deletion to
-// the end of its report line: no file is gone without its line. Held, it
-// makes no kernel call.
+// the end of its report line, so that no file is gone without its line;
+// held, it is only remembered.
 void OnFatalSignal(int signal) {
   if (BreakHeld) {
     EndPending = signal;
@@ -61,17 +59,6 @@ void OnStop(int) {
 
 }  // namespace
 
-// The last word cannot fail the run: it ends with 255 even when "^C" cannot
-// be written.
-void CheckBreak() {
-  BreakHeld = 0;
-  EndIfSignalled();
-  if (!BreakPending) return;
-  RestoreTerminal();
-  WriteBreakWords();
-  std::exit(255);
-}
-
 bool TakeContinued() {
   bool continued = Continued != 0;
   Continued = 0;
@@ -82,16 +69,12 @@ void HoldBreakUntilLineEnd() { BreakHeld = 1; }
 
 void LineEnded() {
   BreakHeld = 0;
-  EndIfSignalled();
+  if (int signal = EndPending) EndBySignal(signal);
 }
 
-void EndIfSignalled() {
-  if (EndPending) EndBySignal(EndPending);
-}
+bool BreakIsPending() { return BreakPending != 0; }
 
-void CheckBreakBeforeOutput() {
-  if (!BreakHeld) CheckBreak();
-}
+bool BreakIsHeld() { return BreakHeld != 0; }
 
 void InstallSignals() {
   // A closed pipe, and a file grown to the size limit, are failed writes,

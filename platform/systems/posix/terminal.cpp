@@ -12,6 +12,7 @@
 namespace {
 
 volatile sig_atomic_t KeyMode = 0;  // the terminal is in key-reading mode
+volatile sig_atomic_t ColoursChanged = 0;  // the console left the default colours in force
 struct termios Saved;
 
 }  // namespace
@@ -41,6 +42,15 @@ void RestoreTerminalFromSignal() {
 }
 
 bool KeyModeActive() { return KeyMode != 0; }
+
+void NoteColoursChanged(bool changed) { ColoursChanged = changed ? 1 : 0; }
+
+void ResetColoursFromSignal() {
+  if (ColoursChanged) {
+    ssize_t ignored = write(STDOUT_FILENO, "\x1b[0m", 4);
+    (void)ignored;
+  }
+}
 
 int AnswererTerminal() {
   static bool decided = false;

@@ -6,10 +6,11 @@
 // character other than those four is shown as "?", so no text can steer
 // whatever displays it.
 //
-// A break is acted on at a console write only where a line begins, and
-// never at the start of the line that reports a deletion: that line is
-// always written whole.
-#include "platform/shared/attribute.h"
+// The break key is acted on here: at a console write only where a line
+// begins, and never at the start of the line that reports a deletion (that
+// line is always written whole); and wherever CheckBreak is called.
+#include "platform/shared/console_ops.h"
+#include "platform/shared/stand_in.h"
 #include "platform/systems/realdos/dos.h"
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
@@ -75,10 +76,17 @@ void ToLog(char c) {
   }
 }
 
-char Shown(char c) {
-  auto byte = static_cast<unsigned char>(c);
-  bool acts = c == '\r' || c == '\n' || c == '\b' || c == '\a';
-  return (byte < 32 && !acts) || byte == 127 ? '?' : c;
+char Shown(char c) { return DrawnAsStandIn(static_cast<unsigned char>(c)) ? kStandIn : c; }
+
+// The break key's last words: to standard output and, when that is
+// redirected, to the screen as well; a failed write is ignored.
+void WriteLastWords(const char* text) {
+  for (const char* c = text; *c != '\0'; ++c) {
+    if (Redirected && HeldLength < static_cast<int>(sizeof Held)) Held[HeldLength++] = *c;
+    ScreenPut(*c, Attribute);
+  }
+  if (Redirected && HeldLength > 0) WriteToHandle1(Held, HeldLength);
+  HeldLength = 0;
 }
 
 }  // namespace
@@ -116,14 +124,7 @@ void ConsoleWrite(char c) {
   }
 }
 
-void ConsoleNewLine() {
-  ConsoleWrite('\r');
-  ConsoleWrite('\n');
-}
-
-void SetForeground(std::uint8_t colour) { Attribute = WithForeground(Attribute, colour); }
-
-void SetBackground(std::uint8_t colour) { Attribute = WithBackground(Attribute, colour); }
+std::uint8_t& ConsoleAttribute() { return Attribute; }
 
 std::uint8_t CursorColumn() { return Redirected ? LogColumn : ScreenColumn(); }
 
@@ -142,13 +143,15 @@ void FlushOutput() {
 
 void ExpectReportLine() { ReportOwed = true; }
 
-void WriteLastWords(const char* text) {
-  for (const char* c = text; *c != '\0'; ++c) {
-    if (Redirected && HeldLength < static_cast<int>(sizeof Held)) Held[HeldLength++] = *c;
-    ScreenPut(*c, Attribute);
-  }
-  if (Redirected && HeldLength > 0) WriteToHandle1(Held, HeldLength);
-  HeldLength = 0;
+void CheckBreak() {
+  if (BreakPressed()) EndByBreak();
+}
+
+void EndByBreak() {
+  // The keys typed ahead are discarded, so that they do not reach the shell.
+  ForgetBreak();
+  WriteLastWords("^C\r\n");
+  Terminate(255);
 }
 
 void FailRun(const char* message) {

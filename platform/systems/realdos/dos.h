@@ -1,8 +1,11 @@
-// What the files of the DOS platform layer tell each other. The operations
-// of platform.h are spread over them by concern: console.cpp (standard
-// output, screen or redirected), screen.cpp (the text screen), keyboard.cpp
-// (keys and the break key), files.cpp (search, open, delete, directory),
-// process.cpp (entry, parameters, clock, exit).
+// What the files of the real DOS system tell each other. The operations of
+// platform.h are spread over them by concern: console.cpp (standard output,
+// screen or redirected, and the break key acted on), screen.cpp (the text
+// screen), break_key.cpp (the break key looked for), keyboard.cpp (keys),
+// files.cpp (search, open, delete, directory), process.cpp (entry,
+// parameters, clock, exit). The calls run one way: keyboard, files and
+// process use console; console uses screen and break_key; all of them use
+// the services (services.h), which end the process (Terminate).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +24,20 @@ void ScreenPut(char c, std::uint8_t attribute);
 // The cursor's column, 1 for the leftmost.
 std::uint8_t ScreenColumn();
 
-// ---- console.cpp: standard output -------------------------------------------
+// ---- break_key.cpp: the break key, looked for -------------------------------
+
+// Prepares for the run: a break flag left by an earlier program is
+// cleared, and DOS's own break interrupt (23h) only marks the break.
+void BreakStart();
+// Whether Ctrl-C or Ctrl-Break was pressed since the start: typed ahead in
+// the keyboard buffer, in the BIOS break flag, or marked by interrupt 23h.
+bool BreakPressed();
+// Whether a key word of the BIOS keyboard is the break (0000h, or 03h).
+inline bool IsBreakKey(std::uint16_t key) { return key == 0 || (key & 0xFF) == 0x03; }
+// Empties the keyboard buffer and clears the BIOS break flag.
+void ForgetBreak();
+
+// ---- console.cpp: standard output, and where the break is acted on --------
 
 // Decides once whether standard output is the console (IOCTL 4400h).
 void ConsoleStart();
@@ -34,26 +50,15 @@ void FlushOutput();
 // The next line is the report of a deletion just made or refused: it is
 // written whole before a break is acted on.
 void ExpectReportLine();
-// The break key's last words: to standard output and, when that is
-// redirected, to the screen as well; a failed write is ignored.
-void WriteLastWords(const char* text);
+// Acts on a break pressed since the start (EndByBreak). Called at a key
+// read, a search step and before a deletion; the console itself looks at
+// every write that begins a line.
+void CheckBreak();
+// "^C" and a line end, on standard output and on the screen, the keys typed
+// ahead discarded; exit code 255.
+[[noreturn]] void EndByBreak();
 // Ends the run at once after a failed console write or file close: the
 // message on the screen, exit code kIoFailureExit.
 [[noreturn]] void FailRun(const char* message);
-
-// ---- keyboard.cpp: the break key ------------------------------------------
-
-// Prepares for the run: a break flag left by an earlier program is
-// cleared, and DOS's own break interrupt (23h) only marks the break.
-void BreakStart();
-// Acts on a break pressed since the start: "^C", exit code 255. Called at a
-// console write that begins a line, a key read, a search step and before a
-// deletion.
-void CheckBreak();
-
-// ---- process.cpp ------------------------------------------------------------
-
-// Ends the process with code (function 4Ch); nothing is flushed.
-[[noreturn]] void Terminate(std::uint8_t code);
 
 inline constexpr std::uint8_t kIoFailureExit = 74;

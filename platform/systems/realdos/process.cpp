@@ -56,13 +56,6 @@ ClockReading ReadClock() {
                       static_cast<std::uint8_t>(r.dx >> 8), static_cast<std::uint8_t>(r.dx & 0xFF)};
 }
 
-void Terminate(std::uint8_t code) {
-  Registers r;
-  r.ax = static_cast<std::uint16_t>(0x4C00 | code);
-  CallDos(r);
-  __builtin_unreachable();
-}
-
 void ExitProgram(std::uint8_t code) {
   FlushOutput();
   Terminate(code);

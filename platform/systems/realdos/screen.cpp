@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::uint16_t kBiosData = 0x40;
-
 struct Screen {
   std::uint16_t segment;    // B800h for colour text, B000h for monochrome
   std::uint16_t pageStart;  // offset of the active page

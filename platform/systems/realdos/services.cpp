@@ -24,3 +24,10 @@ void Call(Registers& r) {
 void CallDos(Registers& registers) { Call<0x21>(registers); }
 void CallVideo(Registers& registers) { Call<0x10>(registers); }
 void CallKeyboard(Registers& registers) { Call<0x16>(registers); }
+
+void Terminate(std::uint8_t code) {
+  Registers r;
+  r.ax = static_cast<std::uint16_t>(0x4C00 | code);
+  CallDos(r);
+  __builtin_unreachable();
+}

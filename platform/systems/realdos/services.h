@@ -11,6 +11,11 @@
 
 #include <cstdint>
 
+// The BIOS data area, and the byte of it whose bit 7 the BIOS sets on
+// Ctrl-Break.
+inline constexpr std::uint16_t kBiosData = 0x40;
+inline constexpr std::uint16_t kBiosBreakFlag = 0x71;
+
 struct Registers {
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0;
   bool carry = false;  // set by the service: AX holds an error number
@@ -21,6 +26,9 @@ struct Registers {
 void CallDos(Registers& registers);
 void CallVideo(Registers& registers);
 void CallKeyboard(Registers& registers);
+
+// Ends the process with code (function 4Ch); nothing is flushed.
+[[noreturn]] void Terminate(std::uint8_t code);
 
 inline std::uint16_t Near(const void* pointer) {
   return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(pointer));

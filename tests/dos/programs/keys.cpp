@@ -65,7 +65,7 @@ long Number(int start, int base) {
 
 void Act(Kind kind, std::uint16_t word) {
   if (kind == kFlag) {
-    PokeByte(0x40, 0x71, static_cast<std::uint8_t>(PeekByte(0x40, 0x71) | 0x80));
+    PokeByte(kBiosData, kBiosBreakFlag, static_cast<std::uint8_t>(PeekByte(kBiosData, kBiosBreakFlag) | 0x80));
   } else if (kind == kKey) {
     Registers r;
     r.ax = 0x0500;
