@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/e2e/program_test.h"
@@ -149,6 +151,58 @@ TEST_P(Trust, SignalEndingTheRunLeavesNoDeletionUnreported) {
     EXPECT_EQ(Count(log, " - deleted.\n"), kFiles - static_cast<int>(left)) << signal;
     EXPECT_EQ(log.substr(log.size() - 12), " - deleted.\n") << "a line cut";
   }
+}
+
+// A signal that ends the run while a report line waits on a reader that
+// never reads (a full pipe) ends it all the same; the file of that one line
+// may go unreported, no other.
+TEST_P(Trust, SignalEndsARunWaitingOnAReaderThatNeverReads) {
+  const int kFiles = 3000;  // report lines past what a pipe holds
+  const std::string stem(60, 'w');
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName(stem.c_str(), i), LocalTime(100), "");
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    int none = open("/dev/null", O_RDWR);
+    if (none < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+    dup2(none, 0);
+    dup2(output[1], 1);
+    dup2(none, 2);
+    close(output[0]);
+    execl(GetParam().path, GetParam().path, "/D:30", "/V", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(output[1]);
+  // Wait until the sweep stands still on the full pipe.
+  size_t left = kFiles, before = 0;
+  for (int waited = 0; waited < 100 && left != before; ++waited) {
+    before = left;
+    usleep(50000);
+    left = Names(dir.path()).size();
+  }
+  ASSERT_LT(left, static_cast<size_t>(kFiles)) << "the sweep did not start";
+  ASSERT_GT(left, 0u) << "the pipe took every line";
+  kill(child, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited = 0; waited < 500 && ended == 0; ++waited) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) usleep(10000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    close(output[0]);
+    FAIL() << "SIGTERM did not end a run waiting on its reader";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  std::string log;
+  char block[65536];
+  for (ssize_t got; (got = read(output[0], block, sizeof block)) > 0;) log.append(block, static_cast<size_t>(got));
+  close(output[0]);
+  int gone = kFiles - static_cast<int>(Names(dir.path()).size());
+  EXPECT_GE(Count(log, " - deleted.\n"), gone - 1);
 }
 
 // An inherited non-blocking output with a reader slower than the program:

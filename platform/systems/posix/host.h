@@ -138,6 +138,9 @@ bool BreakIsHeld();
 // Called by the console once a line end has been written, and by every
 // break check: a signal held back ends the run here.
 void LineEnded();
+// Ends the run by a signal held back, if one came: where the console waits
+// for a reader, which may never come.
+void EndIfSignalled();
 void InstallSignals();
 // Whether the run has been continued (SIGCONT) since the last call.
 bool TakeContinued();

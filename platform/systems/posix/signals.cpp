@@ -69,6 +69,10 @@ void HoldBreakUntilLineEnd() { BreakHeld = 1; }
 
 void LineEnded() {
   BreakHeld = 0;
+  EndIfSignalled();
+}
+
+void EndIfSignalled() {
   if (int signal = EndPending) EndBySignal(signal);
 }
 
