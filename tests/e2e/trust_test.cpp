@@ -174,11 +174,16 @@ TEST_P(Trust, SignalEndsARunWaitingOnAReaderThatNeverReads) {
     _exit(127);
   }
   close(output[1]);
-  // Wait until the sweep stands still on the full pipe.
-  size_t left = kFiles, before = 0;
-  for (int waited = 0; waited < 100 && left != before; ++waited) {
+  // Wait until the sweep has begun, then until it stands still on the full
+  // pipe.
+  size_t left = kFiles;
+  for (int waited = 0; waited < 1000 && left == static_cast<size_t>(kFiles); ++waited) {
+    usleep(10000);
+    left = Names(dir.path()).size();
+  }
+  for (size_t before = 0, waited = 0; before != left && waited < 100; ++waited) {
     before = left;
-    usleep(50000);
+    usleep(100000);
     left = Names(dir.path()).size();
   }
   ASSERT_LT(left, static_cast<size_t>(kFiles)) << "the sweep did not start";
