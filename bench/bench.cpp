@@ -1,22 +1,28 @@
 // The benchmark: agecut-os2 against GNU find doing the same work.
 //
 //   agecut_bench AGECUT WORKDIR [--pairs N] SIZE...
+//   agecut_bench --loop            (the plain loop below, in the current directory)
 //
 // For each size it builds a fixture of SIZE empty files, half of them 100
 // days old and half new, interleaved, in WORKDIR (so on that file system),
 // and times, in turn and each on a fresh fixture:
 //   A  agecut-os2 /D:30               B  find . -maxdepth 1 -type f -mtime +30 -delete
 //   A' agecut-os2 /D:30 /V > file     B' find ... -print -delete > file
+//   L  a plain loop of getdents64, fstatat and unlinkat without any check,
+//      the least any program doing this job must call; measured against B
 //   M  agecut-os2 /D:30 NAME...  with every name of the fixture as a
 //      parameter, as a shell expands "*" (up to 100,000 files, so the names
 //      fit the kernel's room for arguments); measured against A
 //   Q  agecut-os2 /D:30 inside "unshare --pid --fork --mount-proc", where the
 //      kernel's lock list is incomplete and each file is asked about locks
 //      before its deletion; measured against B (where unshare works)
-// Runs are interleaved (A B A' B' M Q, repeated), and each ratio is the
-// median of the ratios of one round, so drift in the machine cancels out. Time is wall clock from fork to exit; memory is the
-// peak resident set that the kernel accounts to the child (wait4). After
-// every run it checks that exactly the young half is left.
+// A' is measured against A (what the report costs) and B' against B.
+// Runs are interleaved (A B A' B' L M Q, repeated), and each ratio is the
+// median of the ratios of one round, so drift in the machine cancels out;
+// the ratios of every round are shown too. Time is wall clock from fork to
+// exit; memory is the peak resident set that the kernel accounts to the
+// child (wait4). After every run it checks that exactly the young half is
+// left.
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -31,6 +37,7 @@
 #include <ftw.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,14 +132,37 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The plain loop: every entry looked at once with fstatat, every regular
+// file older than 30 days unlinked; no check of any kind.
+int PlainLoop() {
+  int dirfd = open(".", O_RDONLY | O_DIRECTORY);
+  if (dirfd < 0) return 1;
+  alignas(8) static char buffer[32768];
+  const time_t cutoff = time(nullptr) - 30L * 86400;
+  for (;;) {
+    long got = syscall(SYS_getdents64, dirfd, buffer, sizeof buffer);
+    if (got <= 0) return got == 0 ? 0 : 1;
+    for (long at = 0; at < got;) {
+      auto* entry = reinterpret_cast<struct dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      struct stat status {};
+      if (fstatat(dirfd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (S_ISREG(status.st_mode) && status.st_mtime < cutoff) unlinkat(dirfd, entry->d_name, 0);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--loop") return PlainLoop();
   if (argc < 4) {
     std::fprintf(stderr, "usage: agecut_bench AGECUT WORKDIR [--pairs N] SIZE...\n");
     return 2;
   }
   std::string agecut = argv[1];
+  char self[4096] = {};
+  if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) Die("readlink /proc/self/exe");
   std::string work = argv[2];
   int pairs = 3;
   std::vector<long> sizes;
@@ -159,17 +189,19 @@ int main(int argc, char** argv) {
   bool canUnshare = std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") == 0;
   if (!canUnshare) std::fprintf(stderr, "agecut_bench: cannot unshare a pid namespace here; that run is left out\n");
 
-  std::printf("| files | run | median s | ratio | against | peak RSS KiB |\n|---|---|---|---|---|---|\n");
+  std::printf("| files | run | median s | ratio | against | ratios round by round | peak RSS KiB |\n"
+              "|---|---|---|---|---|---|---|\n");
   bool allRight = true;
   for (long size : sizes) {
     std::vector<Variant> variants = {
         {"agecut /D:30", {agecut, "/D:30"}, false, 1},
         {"find -delete", {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-delete"}, false, 1},
-        {"agecut /D:30 /V >file", {agecut, "/D:30", "/V"}, true, 3},
+        {"agecut /D:30 /V >file", {agecut, "/D:30", "/V"}, true, 0},
         {"find -print -delete >file",
          {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-print", "-delete"},
          true,
-         3},
+         1},
+        {"plain loop", {self, "--loop"}, false, 1},
     };
     if (size <= kMostMaskedFiles) {
       variants.push_back({"agecut /D:30 every name", {agecut, "/D:30"}, false, 0, true});
@@ -202,9 +234,20 @@ int main(int argc, char** argv) {
     // the machine between pairs cancels out.
     for (size_t v = 0; v < variants.size(); ++v) {
       std::vector<double> ratios;
-      for (int pair = 0; pair < pairs; ++pair) ratios.push_back(seconds[v][pair] / seconds[variants[v].reference][pair]);
-      std::printf("| %ld | %s | %.3f | %.2f | %s | %ld |\n", size, variants[v].label, Median(seconds[v]),
-                  Median(ratios), variants[variants[v].reference].label, peak[v]);
+      std::string each;
+      for (int pair = 0; pair < pairs; ++pair) {
+        ratios.push_back(seconds[v][pair] / seconds[variants[v].reference][pair]);
+        char one[16];
+        std::snprintf(one, sizeof one, "%s%.2f", pair == 0 ? "" : " ", ratios.back());
+        each += one;
+      }
+      // find -delete is the yardstick itself.
+      bool yardstick = variants[v].reference == v;
+      char ratio[16];
+      std::snprintf(ratio, sizeof ratio, "%.2f", Median(ratios));
+      std::printf("| %ld | %s | %.3f | %s | %s | %s | %ld |\n", size, variants[v].label, Median(seconds[v]),
+                  yardstick ? "" : ratio, yardstick ? "" : variants[variants[v].reference].label,
+                  yardstick ? "" : each.c_str(), peak[v]);
     }
     std::fflush(stdout);
   }

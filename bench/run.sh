@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Builds agecut optimised and measures it against find at 10,000, 100,000
-# and 1,000,000 files (or the sizes given), 3 pairs each. Fixtures go into
-# build-bench/work, on the file system of the build directory.
+# and 1,000,000 files (or the sizes given), 3 rounds each (PAIRS=n for
+# more). Fixtures go into build-bench/work, on the file system of the build
+# directory; FS="ext4 xfs btrfs tmpfs" (any of them, "here" for the build
+# directory's) runs the same on each of those file systems instead, each
+# freshly made on a loop image (or a tmpfs) under build-bench/mnt-KIND: that
+# needs root, and a kind that cannot be mounted is left out with a word.
 #   bash bench/run.sh [SIZE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,4 +13,41 @@ cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DAGECUT_TESTS=OFF -DAGECUT
 cmake --build build-bench -j"$(nproc)" >/dev/null
 sizes=("$@")
 [ "${#sizes[@]}" -gt 0 ] || sizes=(10000 100000 1000000)
-exec build-bench/agecut_bench "$PWD/build-bench/agecut-os2" "$PWD/build-bench/work" --pairs "${PAIRS:-3}" "${sizes[@]}"
+bench=("$PWD/build-bench/agecut_bench" "$PWD/build-bench/agecut-os2")
+pairs=(--pairs "${PAIRS:-3}")
+[ -n "${FS:-}" ] || exec "${bench[@]}" "$PWD/build-bench/work" "${pairs[@]}" "${sizes[@]}"
+
+mnt= image=
+unmount() {
+  [ -z "$mnt" ] || umount "$mnt" 2>/dev/null || true
+  [ -z "$image" ] || rm -f "$image"
+}
+trap unmount EXIT
+status=0
+for kind in $FS; do
+  unmount
+  mnt=$PWD/build-bench/mnt-$kind image=$PWD/build-bench/fs-$kind.img
+  mkdir -p "$mnt"
+  made=true
+  case "$kind" in
+    here) work=$PWD/build-bench/work ;;
+    tmpfs) mount -t tmpfs -o size=4G,nr_inodes=4M agecut-bench "$mnt" 2>/dev/null || made=false ;;
+    ext4 | xfs | btrfs)
+      truncate -s 8G "$image"
+      case "$kind" in
+        ext4) mkfs.ext4 -q -F -N 2200000 "$image" >/dev/null 2>&1 || made=false ;;
+        xfs) mkfs.xfs -q -f "$image" >/dev/null 2>&1 || made=false ;;
+        btrfs) mkfs.btrfs -q -f "$image" >/dev/null 2>&1 || made=false ;;
+      esac
+      $made && { mount -o loop "$image" "$mnt" 2>/dev/null || made=false; } ;;
+    *) echo "unknown file system $kind" >&2; exit 2 ;;
+  esac
+  if ! $made; then
+    echo "$kind cannot be made here; left out" >&2
+    continue
+  fi
+  [ "$kind" = here ] || work=$mnt/work
+  echo "### $kind ($(date -u '+%Y-%m-%d %H:%M UTC'), load $(cut -d' ' -f1-3 /proc/loadavg))"
+  "${bench[@]}" "$work" "${pairs[@]}" "${sizes[@]}" || status=1
+done
+exit $status

@@ -76,7 +76,9 @@ TEST_P(FileSystems, DirectoryThatFailsWhileReadIsReported) {
   EXPECT_EQ(result.exitCode, 0);
   std::string rest = AfterBanner(result);
   EXPECT_EQ(Count(rest, " - deleted.\n"), 18) << rest;  // the readable part of the listing
-  EXPECT_NE(rest.find("file: old17 - deleted.\nThe directory could not be read to its end.\n18 files deleted"),
+  // The entries read before the failure come first, in inode order, then
+  // the failure.
+  EXPECT_NE(rest.find(" - deleted.\nThe directory could not be read to its end.\n18 files deleted"),
             std::string::npos)
       << rest;
 #endif

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/e2e/program_test.h"
@@ -120,6 +122,92 @@ TEST_P(Trust, CtrlCLeavesNoDeletionUnreported) {
     EXPECT_EQ(Count(log, " - deleted.\n"), kFiles - static_cast<int>(left));
     EXPECT_EQ(log.substr(log.size() - 3), "^C\n");
   }
+}
+
+// A signal that ends a verbose sweep into a log file waits from a deletion
+// to the end of its report line: every file that is gone is in the log,
+// and no line is cut.
+TEST_P(Trust, SignalEndingTheRunLeavesNoDeletionUnreported) {
+  const int kFiles = 30000;
+  for (int signal : {SIGTERM, SIGHUP}) {
+    TempDir here, logs;
+    for (int i = 0; i < kFiles; ++i) MakeFile(here / NumberedName("f", i), LocalTime(100), "");
+    Options options = In(here);
+    options.outputFile = logs / "run.log";
+    Step end{"", ""};
+    end.signal = signal;
+    end.before = [&] {
+      for (int waited = 0; waited < 20000; ++waited) {
+        if (Count(Contents(logs / "run.log"), " - deleted.") >= 100) break;
+        usleep(1000);
+      }
+    };
+    TerminalResult result = RunOnTerminal(GetParam().path, {"/D:30", "/V"}, options, {end});
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.signal, signal);
+    size_t left = Names(here.path()).size();
+    EXPECT_GT(left, 0u) << "the sweep ran to its end";
+    std::string log = Contents(logs / "run.log");
+    EXPECT_EQ(Count(log, " - deleted.\n"), kFiles - static_cast<int>(left)) << signal;
+    EXPECT_EQ(log.substr(log.size() - 12), " - deleted.\n") << "a line cut";
+  }
+}
+
+// A signal that ends the run while a report line waits on a reader that
+// never reads (a full pipe) ends it all the same; the file of that one line
+// may go unreported, no other.
+TEST_P(Trust, SignalEndsARunWaitingOnAReaderThatNeverReads) {
+  const int kFiles = 3000;  // report lines past what a pipe holds
+  const std::string stem(60, 'w');
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName(stem.c_str(), i), LocalTime(100), "");
+  int output[2];
+  ASSERT_EQ(pipe(output), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    int none = open("/dev/null", O_RDWR);
+    if (none < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
+    dup2(none, 0);
+    dup2(output[1], 1);
+    dup2(none, 2);
+    close(output[0]);
+    execl(GetParam().path, GetParam().path, "/D:30", "/V", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(output[1]);
+  // Wait until the sweep has begun, then until it stands still on the full
+  // pipe.
+  size_t left = kFiles;
+  for (int waited = 0; waited < 1000 && left == static_cast<size_t>(kFiles); ++waited) {
+    usleep(10000);
+    left = Names(dir.path()).size();
+  }
+  for (size_t before = 0, waited = 0; before != left && waited < 100; ++waited) {
+    before = left;
+    usleep(100000);
+    left = Names(dir.path()).size();
+  }
+  ASSERT_LT(left, static_cast<size_t>(kFiles)) << "the sweep did not start";
+  ASSERT_GT(left, 0u) << "the pipe took every line";
+  kill(child, SIGTERM);
+  int status = 0;
+  pid_t ended = 0;
+  for (int waited = 0; waited < 500 && ended == 0; ++waited) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) usleep(10000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    close(output[0]);
+    FAIL() << "SIGTERM did not end a run waiting on its reader";
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  std::string log;
+  char block[65536];
+  for (ssize_t got; (got = read(output[0], block, sizeof block)) > 0;) log.append(block, static_cast<size_t>(got));
+  close(output[0]);
+  int gone = kFiles - static_cast<int>(Names(dir.path()).size());
+  EXPECT_GE(Count(log, " - deleted.\n"), gone - 1);
 }
 
 // An inherited non-blocking output with a reader slower than the program:

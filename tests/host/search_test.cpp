@@ -88,6 +88,31 @@ TEST_F(HostTest, SearchEndsWithEighteenAndReleasesByDeliverable) {
   EXPECT_EQ(SearchNext(record), kErrorNoMoreFiles);
 }
 
+// The directory is read ahead a stretch at a time and each stretch comes in
+// inode order: the inode numbers fall back only where a stretch begins,
+// and every entry comes exactly once, over several stretches.
+TEST_F(HostTest, SearchDeliversEachStretchInInodeOrder) {
+  const int kFiles = 12000;  // about three stretches of 128 KiB
+  for (int i = 0; i < kFiles; ++i) MakeFile(NumberedName("entry-of-the-directory-", i), LocalTime(3), "");
+  std::set<std::string> seen;
+  int delivered = 0, fallsBack = 0;
+  ino_t last = 0;
+  SearchRecord record;
+  for (int status = SearchFirst("C:\\*.*", 0x37, record); status == 0; status = SearchNext(record)) {
+    if (record.attribute == kAttrDirectory) continue;
+    struct stat looked {};
+    ASSERT_EQ(lstat(Bytes(record.name).c_str(), &looked), 0);
+    if (looked.st_ino < last) ++fallsBack;
+    last = looked.st_ino;
+    seen.insert(Bytes(record.name));
+    ++delivered;
+  }
+  SearchEnd(record);
+  EXPECT_EQ(delivered, kFiles);
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kFiles));
+  EXPECT_LE(fallsBack, kFiles * 48 / 131000 + 1) << "more than one fall a stretch";
+}
+
 TEST_F(HostTest, EntriesThatVanishAfterTheListingAreSkipped) {
   for (int i = 0; i < 50; ++i) MakeFile(e2e::NumberedName("f", i), LocalTime(3));
   SearchRecord record;

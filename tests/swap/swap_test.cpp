@@ -29,6 +29,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,14 +72,35 @@ std::string Numbered(const char* prefix, int i) {
   return name;
 }
 
-std::vector<std::string> Listing(const std::string& directory) {
+// The names in the order the sweep comes to them, so that the helper can
+// aim at the next one: the host reads the directory ahead in stretches of
+// 128 KiB of entries and takes each stretch in inode order; this reads it
+// the same way.
+std::vector<std::string> SweepOrder(const std::string& directory) {
+  constexpr long kStretchBytes = 131072, kLargestEntry = 280;
+  alignas(8) static char buffer[kStretchBytes];
+  int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail("list " + directory);
   std::vector<std::string> names;
-  DIR* d = opendir(directory.c_str());
-  if (d == nullptr) Fail("list " + directory);
-  while (dirent* entry = readdir(d)) {
-    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) names.push_back(entry->d_name);
+  for (bool ended = false; !ended;) {
+    std::vector<std::pair<unsigned long long, std::string>> stretch;
+    for (long length = 0; !ended && kStretchBytes - length >= kLargestEntry;) {
+      long got = syscall(SYS_getdents64, fd, buffer + length, kStretchBytes - length);
+      if (got < 0) Fail("list " + directory);
+      ended = got == 0;
+      for (long at = length; at < length + got;) {
+        auto* entry = reinterpret_cast<dirent64*>(buffer + at);
+        at += entry->d_reclen;
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+          stretch.push_back({entry->d_ino, entry->d_name});
+        }
+      }
+      length += got;
+    }
+    std::sort(stretch.begin(), stretch.end());
+    for (auto& entry : stretch) names.push_back(std::move(entry.second));
   }
-  closedir(d);
+  close(fd);
   return names;
 }
 
@@ -174,7 +196,7 @@ int main(int argc, char** argv) {
   }
   renameat2(sweptFd, probe.c_str(), sideFd, pool[0].name.c_str(), RENAME_EXCHANGE);
 
-  std::vector<std::string> order = Listing(swept);
+  std::vector<std::string> order = SweepOrder(swept);
   std::unordered_map<std::string, size_t> position;
   for (size_t i = 0; i < order.size(); ++i) position[order[i]] = i;
   int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -50,7 +50,13 @@ bool AwaitWritable() {
   for (;;) {
     KernelCalled();
     int ready = poll(&output, 1, -1);
-    if (ready < 0 && errno == EINTR) continue;
+    // A signal that ends the run, held back until this line is written,
+    // does not wait on a reader that may never read (nor does a write
+    // that blocks on one, below).
+    if (ready < 0 && errno == EINTR) {
+      EndIfSignalled();
+      continue;
+    }
     return ready == 1 && (output.revents & POLLOUT) != 0;
   }
 }
@@ -63,7 +69,10 @@ bool WriteHeld() {
   for (int done = 0; complete && done < OutLength;) {
     KernelCalled();
     ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
-    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EINTR) {
+      EndIfSignalled();
+      continue;
+    }
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       complete = AwaitWritable();
       continue;
@@ -172,7 +181,6 @@ void ControlCharacter(unsigned char c) {
     case 10:
       EmitText("\n");
       LineFed();
-      LineEnded();
       // A line feed keeps the column, as on a text screen; the terminal
       // returns to column 1 on a new line, so move back out (with blanks
       // where the terminal takes no sequences).
@@ -183,6 +191,8 @@ void ControlCharacter(unsigned char c) {
       }
       for (int blank = 1; IsTerminal && !Sequences && blank < Column; ++blank) EmitText(" ");
       FlushScreen();
+      // Only once the line is written may a held break or signal end the run.
+      LineEnded();
       break;
     case 8:
       if (Column > 1) {

@@ -1,10 +1,17 @@
 // The directory search on the host. Only the root of the current drive maps
-// to a host directory: the one that was current at start. Entries come one
-// per call in the order the file system keeps them, read in blocks of
-// 32 KiB (constant memory at any directory size); each is looked at once
-// with lstat, and that look also serves the open that follows. An entry
-// whose look fails is delivered all the same, with the reason, unless it
-// has gone (ENOENT); an interrupted look is taken again.
+// to a host directory: the one that was current at start. The directory is
+// read ahead a stretch at a time, as much as 128 KiB of entries hold (some
+// thousands; constant memory at any directory size), and each stretch is
+// delivered in the order of its inode numbers, as find does: deleting in
+// that order walks the file system's inode tables forwards instead of at
+// random. Each entry is looked at once with lstat as it is delivered, not
+// when its stretch is read, so that the look stays the last call before
+// the entry's deletion; that look also serves the open that follows. An
+// entry whose look fails is delivered all the same, with the reason,
+// unless it has gone (ENOENT); an interrupted look is taken again. A
+// directory that fails while it is read delivers the entries read before
+// the failure, then the failure.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -21,17 +28,6 @@ namespace {
 
 int SearchDirectory = -1;
 std::uint8_t SearchAttributeMask = 0;
-alignas(8) char DirectoryBuffer[32768];
-int BufferLength = 0;
-int BufferPosition = 0;
-
-// The entry the search delivered last, with its lstat.
-struct Listed {
-  ShortString name;
-  struct stat status;
-  unsigned lookedAt;  // KernelCallCount just after the lstat
-  bool valid;
-} Last{};
 
 struct LinuxDirent64 {
   std::uint64_t d_ino;
@@ -40,6 +36,29 @@ struct LinuxDirent64 {
   unsigned char d_type;
   char d_name[1];
 };
+
+// One stretch of the directory and the order it is delivered in.
+constexpr int kStretchBytes = 131072;
+constexpr int kLargestEntry = 280;  // a directory entry of a 255-byte name
+constexpr int kSmallestEntry = 24;
+alignas(8) char DirectoryBuffer[kStretchBytes];
+struct Slot {
+  std::uint64_t inode;
+  std::uint32_t at;  // where the entry is in DirectoryBuffer
+};
+Slot Order[kStretchBytes / kSmallestEntry];
+int OrderCount = 0;
+int OrderPosition = 0;
+bool DirectoryEnded = false;  // nothing more to read after this stretch
+int EndStatus = 0;            // and what the search gives then
+
+// The entry the search delivered last, with its lstat.
+struct Listed {
+  ShortString name;
+  struct stat status;
+  unsigned lookedAt;  // KernelCallCount just after the lstat
+  bool valid;
+} Last{};
 
 constexpr int kLookAttempts = 8;  // an lstat interrupted this often counts as failed
 
@@ -61,26 +80,45 @@ bool NamesStartDirectory(const ShortString& pattern) {
   return Copy(pattern, position, kShortStringCapacity) == "*.*";
 }
 
+// Reads the next stretch of the directory and puts it in inode order. A
+// read that fails ends the directory after what was read before it.
+void ReadStretch() {
+  int length = 0;
+  OrderCount = OrderPosition = 0;
+  while (!DirectoryEnded && kStretchBytes - length >= kLargestEntry) {
+    KernelCalled();
+    long got = syscall(SYS_getdents64, SearchDirectory, DirectoryBuffer + length, kStretchBytes - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      // A directory that fails while it is read is not one that has ended;
+      // one removed since it was opened (ENOENT) has no entries left.
+      EndStatus = got == 0 || errno == ENOENT ? kErrorNoMoreFiles : DosError(errno);
+      DirectoryEnded = true;
+      break;
+    }
+    for (int at = length; at < length + got;) {
+      auto* entry = reinterpret_cast<LinuxDirent64*>(DirectoryBuffer + at);
+      Order[OrderCount++] = Slot{entry->d_ino, static_cast<std::uint32_t>(at)};
+      at += entry->d_reclen;
+    }
+    length += static_cast<int>(got);
+  }
+  std::sort(Order, Order + OrderCount, [](const Slot& a, const Slot& b) { return a.inode < b.inode; });
+}
+
 // The next entry the mask lets through, 18 at the end of the directory, or
 // another error number when it could not be read on.
 int NextEntry(SearchRecord& record) {
   for (;;) {
-    if (BufferPosition >= BufferLength) {
-      KernelCalled();
-      long got = syscall(SYS_getdents64, SearchDirectory, DirectoryBuffer, sizeof DirectoryBuffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        // A directory that fails while it is read is not one that has ended;
-        // one removed since it was opened (ENOENT) has no entries left.
-        int status = got == 0 || errno == ENOENT ? kErrorNoMoreFiles : DosError(errno);
+    if (OrderPosition >= OrderCount) {
+      if (!DirectoryEnded) ReadStretch();
+      if (OrderPosition >= OrderCount) {
+        int status = EndStatus;
         if (!SearchHeldUntilEnd()) CloseSearch(record);
         return status;
       }
-      BufferLength = static_cast<int>(got);
-      BufferPosition = 0;
     }
-    auto* entry = reinterpret_cast<LinuxDirent64*>(DirectoryBuffer + BufferPosition);
-    BufferPosition += entry->d_reclen;
+    auto* entry = reinterpret_cast<LinuxDirent64*>(DirectoryBuffer + Order[OrderPosition++].at);
     const char* name = entry->d_name;
     std::uint8_t attribute = 0;
     std::uint64_t size = 0;
@@ -140,7 +178,9 @@ int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& rec
   SearchDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (SearchDirectory < 0) return DosError(errno);
   SearchAttributeMask = mask;
-  BufferLength = BufferPosition = 0;
+  OrderCount = OrderPosition = 0;
+  DirectoryEnded = false;
+  EndStatus = kErrorNoMoreFiles;
   record.handle = SearchDirectory;
   return NextEntry(record);
 }

@@ -7,16 +7,30 @@
 namespace {
 
 volatile sig_atomic_t BreakPending = 0;  // agecut-dos: Ctrl-C seen, not yet acted on
-bool BreakHeld = false;                  // a deletion's report line is being written
+volatile sig_atomic_t BreakHeld = 0;     // a deletion's report line is being written
+volatile sig_atomic_t EndPending = 0;    // a signal that ends the run, held back meanwhile
 volatile sig_atomic_t Continued = 0;     // SIGCONT came, the question not yet shown again
 
 void OnBreak(int) { BreakPending = 1; }
 
-void OnFatalSignal(int signal) {
+// The terminal left as it was found, and the process ended by the signal
+// itself.
+void EndBySignal(int signal) {
   RestoreTerminalFromSignal();
   ResetColoursFromSignal();  // the terminal's, not the console's: see terminal.cpp
   std::signal(signal, SIG_DFL);
   raise(signal);
+}
+
+// A signal that ends the run waits, as the break does, from a deletion to
+// the end of its report line, so that no file is gone without its line;
+// held, it is only remembered.
+void OnFatalSignal(int signal) {
+  if (BreakHeld) {
+    EndPending = signal;
+    return;
+  }
+  EndBySignal(signal);
 }
 
 // Interrupts a key read, which shows its question again (the terminal
@@ -51,13 +65,20 @@ bool TakeContinued() {
   return continued;
 }
 
-void HoldBreakUntilLineEnd() { BreakHeld = true; }
+void HoldBreakUntilLineEnd() { BreakHeld = 1; }
 
-void LineEnded() { BreakHeld = false; }
+void LineEnded() {
+  BreakHeld = 0;
+  EndIfSignalled();
+}
+
+void EndIfSignalled() {
+  if (int signal = EndPending) EndBySignal(signal);
+}
 
 bool BreakIsPending() { return BreakPending != 0; }
 
-bool BreakIsHeld() { return BreakHeld; }
+bool BreakIsHeld() { return BreakHeld != 0; }
 
 void InstallSignals() {
   // A closed pipe, and a file grown to the size limit, are failed writes,
