@@ -19,7 +19,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/host.h"
+#include "platform/personas/persona.h"
+#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/local_time.h"
+#include "platform/systems/posix/locks.h"
+#include "platform/systems/posix/process.h"
+#include "platform/systems/posix/set_aside.h"
+#include "platform/systems/posix/watch.h"
 #include "platform/platform.h"
 #include "tests/support/e2e_support.h"
 #include "tests/support/texts.h"

@@ -13,7 +13,8 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/access.h"
+#include "platform/systems/posix/freshness.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 // never jumps: a run across a change to or from summer time, or across a
 // setting of the system clock, is timed by how long it really took, and one
 // across midnight still reads as after midnight. Hundredths are truncated.
+#include <cstdint>
 #include <ctime>
 
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/local_time.h"
 #include "platform/platform.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "platform/personas/persona.h"
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/conventions.h"
 
 // AGECUT_VERSION: the project's version, set by the build.
 namespace {

@@ -7,7 +7,8 @@
 
 #include <unistd.h>
 
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/echo.h"
+#include "platform/systems/posix/freshness.h"
 
 namespace {
 

@@ -22,7 +22,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/access.h"
+#include "platform/systems/posix/errors.h"
+#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/local_time.h"
+#include "platform/systems/posix/locks.h"
+#include "platform/systems/posix/process.h"
+#include "platform/systems/posix/screen.h"
+#include "platform/systems/posix/search.h"
+#include "platform/systems/posix/set_aside.h"
+#include "platform/systems/posix/signals.h"
+#include "platform/systems/posix/watch.h"
 #include "platform/platform.h"
 
 namespace {

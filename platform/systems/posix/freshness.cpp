@@ -5,7 +5,7 @@
 #include <csignal>
 #include <ctime>
 
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/freshness.h"
 
 namespace {
 

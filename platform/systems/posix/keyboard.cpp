@@ -11,7 +11,11 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/echo.h"
+#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/screen.h"
+#include "platform/systems/posix/signals.h"
+#include "platform/systems/posix/terminal.h"
 #include "platform/platform.h"
 #include "platform/shared/scan_codes.h"
 

@@ -6,7 +6,7 @@
 // the clock and the files do not push each other's hours out.
 #include <ctime>
 
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/local_time.h"
 
 namespace {
 

@@ -36,7 +36,9 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/errors.h"
+#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/locks.h"
 
 namespace {
 

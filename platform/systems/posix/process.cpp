@@ -6,6 +6,7 @@
 // through a 255-character text and "C:\*.*" lists exactly the directory in
 // which bare names are opened and deleted.
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -14,7 +15,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/host.h"
+#include "platform/personas/persona.h"
+#include "platform/systems/posix/access.h"
+#include "platform/systems/posix/conventions.h"
+#include "platform/systems/posix/process.h"
+#include "platform/systems/posix/screen.h"
+#include "platform/systems/posix/signals.h"
+#include "platform/systems/posix/terminal.h"
 #include "platform/platform.h"
 
 namespace {

@@ -8,6 +8,7 @@
 // line end, a key read or the exit; a write that fails ends the run with
 // kConsoleFailureExit.
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,7 +19,12 @@
 
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/conventions.h"
+#include "platform/systems/posix/echo.h"
+#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/screen.h"
+#include "platform/systems/posix/signals.h"
+#include "platform/systems/posix/terminal.h"
 #include "platform/platform.h"
 
 namespace {

@@ -21,7 +21,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/host.h"
+#include "platform/personas/persona.h"
+#include "platform/systems/posix/errors.h"
+#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/process.h"
+#include "platform/systems/posix/screen.h"
+#include "platform/systems/posix/search.h"
 #include "platform/platform.h"
 
 namespace {

@@ -19,7 +19,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/errors.h"
+#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/set_aside.h"
 
 namespace {
 

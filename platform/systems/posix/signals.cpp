@@ -2,7 +2,10 @@
 // program, and the terminal left as it was found whatever ends the run.
 #include <csignal>
 
-#include "platform/systems/posix/host.h"
+#include "platform/personas/persona.h"
+#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/signals.h"
+#include "platform/systems/posix/terminal.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 // aside.
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -31,7 +32,9 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/host.h"
+#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/set_aside.h"
+#include "platform/systems/posix/watch.h"
 
 namespace {
 

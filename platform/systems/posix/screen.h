@@ -1,0 +1,29 @@
+// The console output, and the break key acted on in it.
+#pragma once
+
+// Decides how standard output is drawn: as a text screen on a terminal
+// (colours unless NO_COLOR is set), as plain text elsewhere; a closed
+// standard output is a console that fails at its first write.
+void ScreenStart(bool outputClosed);
+// Writes what is held; a write that fails ends the run (ConsoleFailed).
+void FlushScreen();
+// The held start of a UTF-8 sequence goes out as it is (or as stand-ins).
+void ReleasePendingCharacter();
+// Brings the terminal back to its default colours, if they were changed.
+void ResetColours();
+// The last words of a run ended by the break key: what is held, "^C" and a
+// line end, the default colours; a failure to write them is ignored.
+void WriteBreakWords();
+// Ends the run at once with kConsoleFailureExit and one line on standard
+// error, the terminal restored.
+[[noreturn]] void ConsoleFailed();
+// agecut-dos: a remembered Ctrl-C ends the run here, with 255.
+void CheckBreak();
+// The same before console output, except while a deletion's report line is
+// written: from the deletion to the end of its line (or the next key read,
+// search step or deletion) the break waits, so that no deleted file goes
+// unreported.
+void CheckBreakBeforeOutput();
+// Ends the run (ConsoleFailed) when standard output is a pipe or socket
+// whose reader has gone: a deletion could not be told to anyone.
+void EndIfReaderGone();
