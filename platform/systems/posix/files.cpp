@@ -27,6 +27,7 @@
 #include "platform/systems/posix/freshness.h"
 #include "platform/systems/posix/local_time.h"
 #include "platform/systems/posix/locks.h"
+#include "platform/systems/posix/output.h"
 #include "platform/systems/posix/process.h"
 #include "platform/systems/posix/screen.h"
 #include "platform/systems/posix/search.h"

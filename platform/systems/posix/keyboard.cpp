@@ -13,6 +13,7 @@
 
 #include "platform/systems/posix/echo.h"
 #include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/output.h"
 #include "platform/systems/posix/screen.h"
 #include "platform/systems/posix/signals.h"
 #include "platform/systems/posix/terminal.h"

@@ -18,6 +18,7 @@
 #include "platform/personas/persona.h"
 #include "platform/systems/posix/access.h"
 #include "platform/systems/posix/conventions.h"
+#include "platform/systems/posix/output.h"
 #include "platform/systems/posix/process.h"
 #include "platform/systems/posix/screen.h"
 #include "platform/systems/posix/signals.h"

@@ -5,23 +5,18 @@
 // keeps the column. Off a terminal the output is plain text with Unix line
 // ends. Control characters and C1 controls are drawn as "?" in either case,
 // so output can never steer the terminal. Output is held at most until a
-// line end, a key read or the exit; a write that fails ends the run with
-// kConsoleFailureExit.
-#include <cerrno>
+// line end, a key read or the exit; output.cpp writes it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
-#include "platform/systems/posix/conventions.h"
 #include "platform/systems/posix/echo.h"
-#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/output.h"
 #include "platform/systems/posix/screen.h"
 #include "platform/systems/posix/signals.h"
 #include "platform/systems/posix/terminal.h"
@@ -32,81 +27,17 @@ namespace {
 bool IsTerminal = false;      // standard output is a terminal
 bool Sequences = false;       // ... that understands ANSI sequences (not TERM=dumb)
 bool UseColour = false;       // ... and colour is wanted
-bool OutputClosed = false;    // descriptor 1 was closed at start
-bool OutputIsStream = false;  // a pipe or socket: may lose its reader
 int Width = 80;
 
 std::uint8_t Attribute = 0x07;  // what the next character is drawn in
 std::uint8_t Shown = 0x07;      // what the terminal has in force
 int Column = 1;
 
-char Out[8192];
-int OutLength = 0;
-
 // A UTF-8 sequence whose end has not yet been seen.
 unsigned char Pending[4];
 int PendingLength = 0;
 int PendingNeed = 0;
 std::uint8_t PendingAttribute = 0x07;
-
-// Waits until a non-blocking standard output (inherited so) takes more;
-// false when it never will.
-bool AwaitWritable() {
-  struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
-  for (;;) {
-    KernelCalled();
-    int ready = poll(&output, 1, -1);
-    // A signal that ends the run, held back until this line is written,
-    // does not wait on a reader that may never read (nor does a write
-    // that blocks on one, below).
-    if (ready < 0 && errno == EINTR) {
-      EndIfSignalled();
-      continue;
-    }
-    return ready == 1 && (output.revents & POLLOUT) != 0;
-  }
-}
-
-// Writes what is held; false when standard output took not all of it. A
-// slow reader is waited for; only a real failure (closed, full, too large
-// for the file size limit, gone) counts.
-bool WriteHeld() {
-  bool complete = !OutputClosed;
-  for (int done = 0; complete && done < OutLength;) {
-    KernelCalled();
-    ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
-    if (written < 0 && errno == EINTR) {
-      EndIfSignalled();
-      continue;
-    }
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      complete = AwaitWritable();
-      continue;
-    }
-    complete = written > 0;
-    done += complete ? static_cast<int>(written) : 0;
-  }
-  OutLength = 0;
-  return complete;
-}
-
-void Emit(const char* bytes, int count) {
-  if (OutLength + count > static_cast<int>(sizeof Out)) FlushScreen();
-  std::memcpy(Out + OutLength, bytes, static_cast<size_t>(count));
-  OutLength += count;
-}
-
-void EmitText(const char* text) { Emit(text, static_cast<int>(std::strlen(text))); }
-
-void EmitNumber(int value) {
-  char digits[12];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  while (count > 0) Emit(&digits[--count], 1);
-}
 
 // PC colour numbers to ANSI colour numbers.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -217,8 +148,8 @@ void ControlCharacter(unsigned char c) {
 }  // namespace
 
 void ScreenStart(bool outputClosed) {
-  OutputClosed = outputClosed;
-  IsTerminal = !OutputClosed && isatty(STDOUT_FILENO);
+  OutputStart(outputClosed);
+  IsTerminal = !outputClosed && isatty(STDOUT_FILENO);
   const char* term = std::getenv("TERM");
   Sequences = IsTerminal && !(term != nullptr && std::strcmp(term, "dumb") == 0);
   const char* noColour = std::getenv("NO_COLOR");
@@ -227,21 +158,6 @@ void ScreenStart(bool outputClosed) {
   if (IsTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
     Width = size.ws_col < 255 ? size.ws_col : 255;
   }
-  struct stat output {};
-  OutputIsStream = !OutputClosed && fstat(STDOUT_FILENO, &output) == 0 &&
-                   (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
-}
-
-[[noreturn]] void ConsoleFailed() {
-  RestoreTerminal();
-  static const char message[] = "agecut: cannot write to standard output\n";
-  ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
-  (void)ignored;
-  std::exit(kConsoleFailureExit);
-}
-
-void FlushScreen() {
-  if (OutLength > 0 && !WriteHeld()) ConsoleFailed();
 }
 
 // The held bytes did not form a well-formed sequence: each goes out alone,
@@ -283,13 +199,6 @@ void CheckBreak() {
 
 void CheckBreakBeforeOutput() {
   if (!BreakIsHeld()) CheckBreak();
-}
-
-void EndIfReaderGone() {
-  if (!OutputIsStream) return;
-  struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
-  KernelCalled();
-  if (poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP))) ConsoleFailed();
 }
 
 // ---- Operations of platform.h ---------------------------------------------

@@ -5,8 +5,6 @@
 // (colours unless NO_COLOR is set), as plain text elsewhere; a closed
 // standard output is a console that fails at its first write.
 void ScreenStart(bool outputClosed);
-// Writes what is held; a write that fails ends the run (ConsoleFailed).
-void FlushScreen();
 // The held start of a UTF-8 sequence goes out as it is (or as stand-ins).
 void ReleasePendingCharacter();
 // Brings the terminal back to its default colours, if they were changed.
@@ -14,9 +12,6 @@ void ResetColours();
 // The last words of a run ended by the break key: what is held, "^C" and a
 // line end, the default colours; a failure to write them is ignored.
 void WriteBreakWords();
-// Ends the run at once with kConsoleFailureExit and one line on standard
-// error, the terminal restored.
-[[noreturn]] void ConsoleFailed();
 // agecut-dos: a remembered Ctrl-C ends the run here, with 255.
 void CheckBreak();
 // The same before console output, except while a deletion's report line is
@@ -24,6 +19,3 @@ void CheckBreak();
 // search step or deletion) the break waits, so that no deleted file goes
 // unreported.
 void CheckBreakBeforeOutput();
-// Ends the run (ConsoleFailed) when standard output is a pipe or socket
-// whose reader has gone: a deletion could not be told to anyone.
-void EndIfReaderGone();
