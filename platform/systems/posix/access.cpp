@@ -9,11 +9,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/systems/posix/access.h"
+#include "platform/systems/posix/file_system.h"
 #include "platform/systems/posix/freshness.h"
 
 namespace {
@@ -29,12 +29,9 @@ constexpr mode_t kReadWriteOthers = S_IROTH | S_IWOTH;
 
 // Without POSIX ACLs only a file system whose server or daemon judges the
 // access itself can still refuse what the mode bits allow.
-bool JudgedElsewhere(long type) {
-  switch (static_cast<unsigned long>(type)) {
-    case 0x6969:      // NFS
-    case 0xFF534D42:  // CIFS
-    case 0xFE534D42:  // SMB2
-    case 0x65735546:  // FUSE
+bool JudgedElsewhere(unsigned long type) {
+  switch (type) {
+    case kFsNfs: case kFsCifs: case kFsSmb2: case kFsFuse:
       return true;
     default:
       return false;
@@ -55,9 +52,8 @@ void AccessStart() {
   Group = getegid();
   int groups = getgroups(static_cast<int>(sizeof Groups / sizeof Groups[0]), Groups);
   GroupCount = groups >= 0 ? groups : -1;
-  struct statfs directory {};
   bool noAcls = getxattr(".", "system.posix_acl_access", nullptr, 0) < 0 && (errno == EOPNOTSUPP || errno == ENOTSUP);
-  KernelDecides = !noAcls || (statfs(".", &directory) == 0 && JudgedElsewhere(directory.f_type));
+  KernelDecides = !noAcls || JudgedElsewhere(DirectoryFileSystem());
 }
 
 bool MayReadAndWrite(const struct stat& status, const char* name) {

@@ -33,10 +33,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include "platform/systems/posix/errors.h"
+#include "platform/systems/posix/file_system.h"
 #include "platform/systems/posix/freshness.h"
 #include "platform/systems/posix/locks.h"
 
@@ -53,12 +53,9 @@ Way LockWay = Way::Undecided;
 
 // The local file systems whose lock list names files by the inode number
 // that lstat gives.
-bool InodesMatchTheList(long type) {
-  switch (static_cast<unsigned long>(type)) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x58465342:  // xfs
-    case 0x9123683E:  // btrfs
-    case 0x01021994:  // tmpfs
+bool InodesMatchTheList(unsigned long type) {
+  switch (type) {
+    case kFsExt: case kFsXfs: case kFsBtrfs: case kFsTmpfs:
       return true;
     default:
       return false;
@@ -171,9 +168,8 @@ bool ReadList() {
 
 void DecideTheWay() {
   KernelCalled();
-  struct statfs directory {};
-  bool listFits = InitialPidNamespaceWithItsProc() && statfs(".", &directory) == 0 &&
-                  InodesMatchTheList(directory.f_type) && DeviceOfDirectory();
+  bool listFits =
+      InitialPidNamespaceWithItsProc() && InodesMatchTheList(DirectoryFileSystem()) && DeviceOfDirectory();
   LockWay = listFits && ReadList() ? Way::List : Way::Ask;
 }
 

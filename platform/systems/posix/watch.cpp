@@ -29,9 +29,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
+#include "platform/systems/posix/file_system.h"
 #include "platform/systems/posix/freshness.h"
 #include "platform/systems/posix/set_aside.h"
 #include "platform/systems/posix/watch.h"
@@ -56,22 +56,10 @@ void OnEvent(int) { Arrived = 1; }
 // File systems whose every change passes through this kernel, so that
 // inotify sees what any process does there. Overlay counts as one: its
 // layers changed beneath it are outside what it defines at all.
-bool SeenWhole(long type) {
-  switch (static_cast<unsigned long>(type)) {
-    case 0xEF53:      // ext2, ext3, ext4
-    case 0x58465342:  // xfs
-    case 0x9123683E:  // btrfs
-    case 0x01021994:  // tmpfs
-    case 0x858458F6:  // ramfs
-    case 0xF2F52010:  // f2fs
-    case 0x3153464A:  // jfs
-    case 0x52654973:  // reiserfs
-    case 0x4D44:      // vfat, msdos
-    case 0x2011BAB0:  // exfat
-    case 0x7366746E:  // ntfs3
-    case 0xCA451A4E:  // bcachefs
-    case 0x2FC12FC1:  // zfs
-    case 0x794C7630:  // overlay
+bool SeenWhole(unsigned long type) {
+  switch (type) {
+    case kFsExt: case kFsXfs: case kFsBtrfs: case kFsTmpfs: case kFsRamfs: case kFsF2fs: case kFsJfs:
+    case kFsReiserfs: case kFsFat: case kFsExfat: case kFsNtfs3: case kFsBcachefs: case kFsZfs: case kFsOverlay:
       return true;
     default:
       return false;
@@ -90,9 +78,7 @@ void CloseWatch() {
 // The watch on the current directory, SIGIO on every event; false where it
 // cannot be had.
 bool Begin() {
-  struct statfs directory {};
-  KernelCalled();
-  if (statfs(".", &directory) != 0 || !SeenWhole(directory.f_type)) return false;
+  if (!SeenWhole(DirectoryFileSystem())) return false;
   struct sigaction action {};
   action.sa_handler = OnEvent;
   action.sa_flags = SA_RESTART;
