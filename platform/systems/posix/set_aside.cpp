@@ -27,8 +27,6 @@ namespace {
 
 char PrivateName[32];
 
-const char* Private() { return SetAsideName(); }
-
 // Whether the file system moves without replacing; NFS refuses the flag.
 bool NoReplaceWorks = true;
 
@@ -44,16 +42,16 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 int MoveAside(const char* name) {
   if (NoReplaceWorks) {
     KernelCalled();
-    if (renameat2(AT_FDCWD, name, AT_FDCWD, Private(), RENAME_NOREPLACE) == 0) return 0;
+    if (renameat2(AT_FDCWD, name, AT_FDCWD, SetAsideName(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS) return DosError(errno);
     NoReplaceWorks = false;
   }
   struct stat taken {};
   KernelCalled();
-  if (fstatat(AT_FDCWD, Private(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return kErrorGeneralFailure;
+  if (fstatat(AT_FDCWD, SetAsideName(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return kErrorGeneralFailure;
   if (errno != ENOENT) return DosError(errno);
   KernelCalled();
-  return renameat(AT_FDCWD, name, AT_FDCWD, Private()) == 0 ? 0 : DosError(errno);
+  return renameat(AT_FDCWD, name, AT_FDCWD, SetAsideName()) == 0 ? 0 : DosError(errno);
 }
 
 // Back under its name, unless that is taken again (then it stays under the
@@ -62,10 +60,10 @@ int MoveAside(const char* name) {
 void PutBack(const char* name) {
   KernelCalled();
   if (NoReplaceWorks) {
-    renameat2(AT_FDCWD, Private(), AT_FDCWD, name, RENAME_NOREPLACE);
-  } else if (linkat(AT_FDCWD, Private(), AT_FDCWD, name, 0) == 0) {
+    renameat2(AT_FDCWD, SetAsideName(), AT_FDCWD, name, RENAME_NOREPLACE);
+  } else if (linkat(AT_FDCWD, SetAsideName(), AT_FDCWD, name, 0) == 0) {
     KernelCalled();
-    unlinkat(AT_FDCWD, Private(), 0);
+    unlinkat(AT_FDCWD, SetAsideName(), 0);
   }
 }
 
@@ -82,11 +80,11 @@ int DeleteSetAside(const char* name, const struct stat& looked) {
   if (int refused = MoveAside(name)) return refused;
   struct stat moved {};
   KernelCalled();
-  bool same = fstatat(AT_FDCWD, Private(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(looked, moved);
+  bool same = fstatat(AT_FDCWD, SetAsideName(), &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(looked, moved);
   int status = kErrorGeneralFailure;  // not the file looked at
   if (same) {
     KernelCalled();
-    if (unlinkat(AT_FDCWD, Private(), 0) == 0) return 0;
+    if (unlinkat(AT_FDCWD, SetAsideName(), 0) == 0) return 0;
     status = DosError(errno);
   }
   PutBack(name);
