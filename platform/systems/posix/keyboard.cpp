@@ -44,27 +44,25 @@ void ShowQuestionAgain() {
 // is no, so that no later answer is ever taken for another file's.
 bool InputEnded = false;
 
-// Waits until standard input, left non-blocking by whoever opened it, has
-// a byte or has ended.
+// Waits until standard input has a byte or has ended: before a read of the
+// terminal that would block, and when an input left non-blocking by
+// whoever opened it has nothing yet. The break key and the continue signal
+// are held back meanwhile, so that one that comes just before the wait
+// still ends it (ppoll takes them in atomically) and is acted on: the
+// break at once, a continue with the question shown again.
 void AwaitInput() {
   struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-  while (poll(&input, 1, -1) < 0 && errno == EINTR) CheckBreak();
-}
-
-// On the terminal, before a read that blocks: waits for a key with the
-// break key and the continue signal held back, so that one that comes just
-// before the wait still ends it (ppoll takes them in atomically) and is
-// acted on: the break at once, a continue with the question shown again.
-void AwaitKey() {
   sigset_t held, before;
   sigemptyset(&held);
   sigaddset(&held, SIGINT);
   sigaddset(&held, SIGCONT);
-  if (sigprocmask(SIG_BLOCK, &held, &before) != 0) return;  // the read waits alone
+  if (sigprocmask(SIG_BLOCK, &held, &before) != 0) {
+    while (poll(&input, 1, -1) < 0 && errno == EINTR) CheckBreak();
+    return;
+  }
   for (;;) {
     CheckBreak();
     if (TakeContinued()) ShowQuestionAgain();
-    struct pollfd input = {STDIN_FILENO, POLLIN, 0};
     if (ppoll(&input, 1, nullptr, &before) >= 0 || errno != EINTR) break;
   }
   sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -74,7 +72,7 @@ void AwaitKey() {
 // every read after either.
 bool ReadByte(unsigned char& byte) {
   while (!InputEnded) {
-    if (KeyModeActive()) AwaitKey();
+    if (KeyModeActive()) AwaitInput();
     ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return true;
     if (got < 0 && errno == EINTR) {
