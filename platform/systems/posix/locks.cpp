@@ -1,8 +1,8 @@
 // Exclusive locks held by other processes (flock, POSIX and OFD write locks,
 // write leases), found one of two ways.
 //
-// The kernel's list (/proc/locks) costs one read per 10 ms of sweep (two
-// where it is longer than a page) and a lookup per file, and lets a locked file be left alone without a word. It
+// The kernel's list (/proc/locks) costs one read per 10 ms of sweep and a
+// lookup per file, and lets a locked file be left alone without a word. It
 // is used only where it is known to be complete and to speak of files as
 // lstat does:
 // - the process is in the initial pid namespace and /proc belongs to it
@@ -13,8 +13,15 @@
 //   file system's own device, which for btrfs differs from the subvolume's
 //   that lstat gives, so it is taken from the directory's line of
 //   /proc/self/mountinfo (found by its mount id), which shows the same;
-// - the list has at most kListCapacity lines: reading it costs about 2 us a
-//   line, and beyond that asking the files is cheaper.
+// - the list is read whole in one read, which the kernel makes under its
+//   lock, so that it is one consistent picture. It hands the list out a
+//   page at a time and finds its place again by position for each further
+//   read: a lock released before that place meanwhile shifts the rest, and
+//   a lock held throughout is passed over, also when the list shrinks to
+//   end before that place (the next read then finds nothing). Comparing
+//   passes does not help against locks taken and released over and over,
+//   which make the same bytes each time. A list longer than one read (some
+//   70 locks on the system) is therefore not used: the files are asked.
 // Everywhere else each file is asked just before it is deleted, as an open
 // would find out (LockedNow): that sees locks of any namespace, and on
 // network file systems those of other machines. A file found locked then is
@@ -87,83 +94,60 @@ bool InitialPidNamespaceWithItsProc() {
   return std::strtol(self, nullptr, 10) == getpid();
 }
 
-// What one pass over /proc/locks saw: how many reads it took, and a digest
-// of every byte, so that two passes can be compared.
-struct Pass {
-  int reads;
-  std::uint64_t digest;
-};
+// The longest line the kernel writes to the list ("N: TYPE MODE ACCESS PID
+// MAJ:MIN:INODE START END", waiters with " ->" before it) is well under
+// this: a read that ends further than this short of what the kernel hands
+// out at once ended because the list did.
+constexpr long kLongestLine = 256;
 
-// One pass over /proc/locks: every exclusive lock held (not awaited) on the
-// directory's file system; false when the list cannot be read or is longer
-// than it pays to read.
-bool ReadListOnce(Pass& pass) {
-  pass = Pass{0, 14695981039346656037ull};
+// Reads the list in one read: every exclusive lock held (not awaited) on
+// the directory's file system. False when it cannot be read, or when the
+// read may not have held the whole list.
+bool ReadList() {
+  KernelCalled();
+  ListReadAt = Now();  // the list shows no lock taken after this moment
   LockCount = 0;
+  static char buffer[16384];
+  // What one read can hand out: a page of the kernel's, or the buffer.
+  long page = sysconf(_SC_PAGESIZE);
+  long most = page > 0 && page < static_cast<long>(sizeof buffer) ? page : static_cast<long>(sizeof buffer);
   int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  static char buffer[16384];
+  ssize_t got = 0;
+  do {
+    got = read(fd, buffer, sizeof buffer);
+  } while (got < 0 && errno == EINTR);
+  close(fd);
+  if (got < 0 || got > most - kLongestLine) return false;
   char line[256];
   int lineLength = 0;
   int lines = 0;
-  bool complete = true;
-  for (;;) {
-    ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) complete = false;
-    if (got <= 0) break;
-    ++pass.reads;
-    for (ssize_t i = 0; i < got && complete; ++i) {
-      pass.digest = (pass.digest ^ static_cast<unsigned char>(buffer[i])) * 1099511628211ull;
-      if (buffer[i] != '\n') {
-        if (lineLength < static_cast<int>(sizeof line) - 1) line[lineLength++] = buffer[i];
-        continue;
-      }
-      line[lineLength] = '\0';
-      lineLength = 0;
-      if (++lines > kListCapacity) {
-        complete = false;
-        break;
-      }
-      // "N: TYPE MODE ACCESS PID MAJ:MIN:INODE START END"; waiters have "->".
-      char type[16], mode[16], access[16];
-      unsigned major = 0, minor = 0;
-      unsigned long long inode = 0;
-      long pid = 0;
-      const char* fields = std::strchr(line, ':');
-      if (fields == nullptr || std::strstr(line, "->") != nullptr) continue;
-      if (std::sscanf(fields + 1, "%15s %15s %15s %ld %x:%x:%llu", type, mode, access, &pid, &major, &minor,
-                      &inode) != 7) {
-        continue;
-      }
-      if (std::strcmp(access, "WRITE") != 0 || pid == getpid()) continue;
-      if (major == ListMajor && minor == ListMinor) LockedInodes[LockCount++] = inode;
+  for (ssize_t i = 0; i < got; ++i) {
+    if (buffer[i] != '\n') {
+      if (lineLength < static_cast<int>(sizeof line) - 1) line[lineLength++] = buffer[i];
+      continue;
     }
-    if (!complete) break;
+    line[lineLength] = '\0';
+    lineLength = 0;
+    if (++lines > kListCapacity) return false;
+    // "N: TYPE MODE ACCESS PID MAJ:MIN:INODE START END"; waiters have "->".
+    char type[16], mode[16], access[16];
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    long pid = 0;
+    const char* fields = std::strchr(line, ':');
+    if (fields == nullptr || std::strstr(line, "->") != nullptr) continue;
+    if (std::sscanf(fields + 1, "%15s %15s %15s %ld %x:%x:%llu", type, mode, access, &pid, &major, &minor,
+                    &inode) != 7) {
+      continue;
+    }
+    if (std::strcmp(access, "WRITE") != 0 || pid == getpid()) continue;
+    if (major == ListMajor && minor == ListMinor) LockedInodes[LockCount++] = inode;
   }
-  close(fd);
+  // A last line without its end was cut: the list is not whole.
+  if (lineLength != 0) return false;
   std::sort(LockedInodes, LockedInodes + LockCount);
-  return complete;
-}
-
-// The list as one consistent picture. The kernel hands it out a page at a
-// time and finds its place again by position for each read: a lock
-// released before that place while the list is read shifts the rest, and
-// a lock that was held throughout can be passed over. A list of one read
-// is a snapshot; a longer one is taken only when two passes in a row agree
-// byte for byte, and false after kPasses without that.
-bool ReadList() {
-  constexpr int kPasses = 3;
-  KernelCalled();
-  ListReadAt = Now();  // the list shows no lock taken after this moment
-  Pass last{};
-  for (int pass = 0; pass < kPasses; ++pass) {
-    Pass now{};
-    if (!ReadListOnce(now)) return false;
-    if (now.reads <= 1 || (pass > 0 && now.digest == last.digest)) return true;
-    last = now;
-  }
-  return false;
+  return true;
 }
 
 void DecideTheWay() {
@@ -174,8 +158,8 @@ void DecideTheWay() {
 }
 
 // Whether another process holds an exclusive lock by the list, read again
-// when it is no longer fresh; a list grown past its capacity gives way to
-// asking the files for the rest of the run.
+// when it is no longer fresh; a list that has grown past one read gives way
+// to asking the files for the rest of the run.
 bool OnTheList(const struct stat& status) {
   if (!Fresh(ListReadAt) && !ReadList()) LockWay = Way::Ask;
   if (LockWay != Way::List) return false;
