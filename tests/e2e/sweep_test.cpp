@@ -183,11 +183,13 @@ TEST_P(Sweep, SweepAcrossMidnightClosesNormally) {
   EXPECT_EQ(rest.substr(0, 7), "\ndone!\n") << rest;
   EXPECT_EQ(rest.find("Error"), std::string::npos);
   // The elapsed time is read off the fast clock: at least the second to
-  // midnight, and not a day's worth.
+  // midnight, and not most of a day, as a count that wrapped at midnight
+  // would give. The run's deadline keeps even a slow machine's figure
+  // (200 times the real one) far below half a day.
   double seconds = 0;
   ASSERT_EQ(std::sscanf(rest.c_str(), "\ndone!\nTime elapsed: %lf seconds", &seconds), 1) << rest;
   EXPECT_GE(seconds, 1.0);
-  EXPECT_LT(seconds, 3600.0);
+  EXPECT_LT(seconds, 43200.0);
 }
 
 }  // namespace
