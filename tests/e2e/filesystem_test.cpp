@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,6 +44,31 @@ TEST_P(FileSystems, LockedFilesStayEverywhere) {
         << Mount::Name(kind) << "\n" << result.output;
     EXPECT_NE(result.output.find("file: free - deleted."), std::string::npos) << Mount::Name(kind);
   }
+}
+
+// btrfs subvolumes share the device number the kernel's list of locks
+// names, and each numbers its inodes afresh: a lock on a file of another
+// subvolume names the same inode as a file here, which must still go.
+TEST_P(FileSystems, ALockInAnotherBtrfsSubvolumeLeavesTheFileHereFree) {
+  Mount mount(Mount::Kind::Btrfs);
+  if (!mount.mounted()) GTEST_SKIP() << mount.why();
+  std::string here = mount.path();
+  std::string other = here + "/../other";
+  if (!MachineCan("btrfs subvolume create '" + other + "' >/dev/null")) GTEST_SKIP() << "no second subvolume";
+  MakeFile(other + "/held", LocalTime(100));
+  MakeFile(here + "/free", LocalTime(100));
+  struct stat held {}, free {};
+  ASSERT_EQ(lstat((other + "/held").c_str(), &held), 0);
+  ASSERT_EQ(lstat((here + "/free").c_str(), &free), 0);
+  ASSERT_EQ(held.st_ino, free.st_ino) << "the first file of each subvolume has the same number";
+  LockHolder holder({other + "/held"}, LockHolder::Kind::Flock);
+  ASSERT_TRUE(holder.holding());
+  Options options;
+  options.directory = here;
+  Result result = Run({"/D:30", "/V"}, options);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(Names(here), std::vector<std::string>{}) << result.output;
+  EXPECT_NE(result.output.find("file: free - deleted."), std::string::npos) << result.output;
 }
 
 // A directory that fails while it is read: the files handled before the

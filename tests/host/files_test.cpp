@@ -54,14 +54,16 @@ TEST_F(HostTest, LockedFilesAreBusy) {
   LockElsewhere("flocked", false);
   LockElsewhere("posixlocked", true);
   // Where the kernel's list is complete, the open sees the locks; elsewhere
-  // (another pid namespace, an overlay, a network file system) they are
-  // found when the file is about to be deleted.
-  // So the open refuses exactly what the list shows; a lock the list missed
-  // is still found at the deletion below.
+  // (another pid namespace, an overlay, a network file system, a busy
+  // machine whose list is longer than one read) they are found when the
+  // file is about to be deleted. So the open refuses what the list shows
+  // (unless the list gave way meanwhile); a lock the list missed is still
+  // found at the deletion below.
   for (const char* locked : {"flocked", "posixlocked"}) {
     struct stat status {};
     ASSERT_EQ(lstat(locked, &status), 0);
-    EXPECT_EQ(Open(locked), ListedAsLocked(status) ? 32 : 0) << locked;
+    int opened = Open(locked);
+    EXPECT_TRUE(opened == 32 || !ListedAsLocked(locked, status)) << locked << ": " << opened;
   }
   EXPECT_EQ(Open("free"), 0);
   EXPECT_EQ(RemoveFile("flocked"), 32);

@@ -112,7 +112,7 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   if (!(status.st_mode & S_IWUSR)) return kErrorAccessDenied;
   if (!MayReadAndWrite(status, path)) return kErrorAccessDenied;
   if (IsOwnStandardFile(status)) return kErrorAccessDenied;
-  if (ListedAsLocked(status)) return kErrorSharingViolation;
+  if (ListedAsLocked(path, status)) return kErrorSharingViolation;
   Opened.valid = true;
   OpenedHandleLive = true;
   handle = 1;

@@ -195,17 +195,8 @@ int AskTheFile(const char* name, struct stat& opened) {
   return status;
 }
 
-}  // namespace
-
-bool ListedAsLocked(const struct stat& status) {
-  if (LockWay == Way::Undecided) DecideTheWay();
-  return LockWay == Way::List && OnTheList(status);
-}
-
-int LockedNow(const char* name, const struct stat& judged) {
-  if (LockWay == Way::Undecided) DecideTheWay();
-  if (LockWay == Way::List && OnTheList(judged)) return kErrorSharingViolation;
-  if (LockWay == Way::List) return 0;
+// The file itself, asked; it must be the judged one.
+int Asked(const char* name, const struct stat& judged) {
   struct stat opened {};
   int status = AskTheFile(name, opened);
   // The descriptor must lead to the judged file itself (its content was
@@ -214,4 +205,28 @@ int LockedNow(const char* name, const struct stat& judged) {
               (opened.st_mode & S_IFMT) == (judged.st_mode & S_IFMT);
   if (status == 0 && !same) status = kErrorGeneralFailure;  // not the judged file
   return status;
+}
+
+// Whether the list, where it is used, leaves no doubt that the file is not
+// locked; reading it anew may give way to asking.
+bool ClearedByTheList(const struct stat& status) {
+  if (LockWay == Way::Undecided) DecideTheWay();
+  if (LockWay != Way::List) return false;
+  bool listed = OnTheList(status);
+  return LockWay == Way::List && !listed;
+}
+
+}  // namespace
+
+// A file on the list is asked as well: the list may be up to 10 ms old and
+// name an inode that was freed since and given to this file, and btrfs
+// subvolumes share the device it names and each count their inodes afresh.
+bool ListedAsLocked(const char* name, const struct stat& status) {
+  if (ClearedByTheList(status) || LockWay != Way::List) return false;
+  return Asked(name, status) != 0;
+}
+
+int LockedNow(const char* name, const struct stat& judged) {
+  if (ClearedByTheList(judged)) return 0;
+  return Asked(name, judged);
 }
