@@ -1,8 +1,6 @@
 // Answers to /P on both built programs: piped one a line, and typed on a
 // terminal while the output goes to a log file.
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,13 +92,11 @@ TEST_P(Answers, QuestionIsShownWhereItIsAnswered) {
     EXPECT_EQ(result.output.find('\x1b'), std::string::npos);  // plain: no colours either
     EXPECT_TRUE(one == "esc?[2Jname" || two == "esc?[2Jname") << one << " / " << two;
 
-    std::ifstream file(logs / "log");
-    std::stringstream log;
-    log << file.rdbuf();
+    std::string log = Contents(logs / "log");
     std::string expected = texts::Cutoff(false, DateText(LocalTime(30)), "\n") + "Delete " + one +
                            " (Y/n)? x\nDelete " + one + " (Y/n)? y\nfile: " + one + " - deleted.\nDelete " + two +
                            " (Y/n)? n\n1 file deleted (1 byte).\n\ndone!\n";
-    EXPECT_NE(log.str().find(texts::Banner(GetParam().tag, "\n") + expected), std::string::npos) << log.str();
+    EXPECT_NE(log.find(texts::Banner(GetParam().tag, "\n") + expected), std::string::npos) << log;
     EXPECT_EQ(Names(here.path()).size(), 1u);
   }
 }

@@ -5,8 +5,6 @@
 // program cannot judge, and nothing is kept in silence.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,13 +28,6 @@ class Faults : public e2e::ProgramTest {
   static bool HaveStrace() { return MachineCan("strace -f -qq -o /dev/null -e inject=getpid:error=EIO true"); }
 };
 AGECUT_PROGRAM_SUITE(Faults);
-
-std::string Contents(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // A look at an entry that fails is no sign that the entry has gone: the
 // file is kept and reported with the reason, and counted; an interrupted

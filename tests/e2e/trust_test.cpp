@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,13 +18,6 @@ namespace {
 
 class Trust : public e2e::ProgramTest {};
 AGECUT_PROGRAM_SUITE(Trust);
-
-std::string Contents(const std::string& path) {
-  std::ifstream file(path);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // DOS hands a program at most 127 characters of parameters. Cut there, the
 // line below would ask for /D:3 instead of /D:300; agecut-dos refuses such

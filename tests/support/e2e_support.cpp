@@ -1,6 +1,8 @@
 #include "tests/support/e2e_support.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -276,6 +278,13 @@ std::vector<std::string> Names(const std::string& directory) {
   closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string Contents(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 Result Run(const std::string& program, const std::vector<std::string>& args, const Options& options) {

@@ -83,6 +83,8 @@ void SetTime(const std::string& path, time_t when);
 bool Exists(const std::string& path);  // without following a link
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> Names(const std::string& directory);
+// What a file holds; empty when it cannot be read.
+std::string Contents(const std::string& path);
 
 struct Result {
   std::string output;  // standard output (on a terminal: everything it showed)
