@@ -1,18 +1,19 @@
 #include "tests/support/e2e_support.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <ftw.h>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -163,12 +164,52 @@ TempDir::TempDir(const std::string& base) {
 
 TempDir::~TempDir() { nftw(path_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS); }
 
-LockHolder::LockHolder(const std::vector<std::string>& paths, Kind kind) {
+namespace {
+
+// Keeps the calling process on the first processor it may run on.
+void StayOnOneProcessor() {
+  cpu_set_t allowed, one;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  sched_setaffinity(0, sizeof one, &one);
+}
+
+// Flocks each file and lets them all go, for ever; says `taken` once the
+// first round is held.
+[[noreturn]] void Churn(const std::vector<std::string>& churning, int ready, char taken) {
+  std::vector<int> held;
+  bool told = false;
+  for (;;) {
+    for (const std::string& path : churning) {
+      int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd >= 0 && flock(fd, LOCK_EX) == 0) held.push_back(fd);
+      else if (fd >= 0) close(fd);
+    }
+    if (!told) {
+      ssize_t ignored = write(ready, &taken, 1);
+      (void)ignored;
+      told = true;
+    }
+    for (int fd : held) close(fd);
+    held.clear();
+  }
+}
+
+}  // namespace
+
+LockHolder::LockHolder(const std::vector<std::string>& paths, Kind kind, const std::vector<std::string>& churning) {
   int ready[2];
   if (pipe(ready) != 0) std::abort();
   pid_t child = fork();
   if (child == 0) {
     close(ready[0]);
+    if (!churning.empty()) StayOnOneProcessor();
     char taken = 'k';
     for (const std::string& path : paths) {
       int fd = open(path.c_str(), O_RDWR);
@@ -184,6 +225,7 @@ LockHolder::LockHolder(const std::vector<std::string>& paths, Kind kind) {
       }
       if (!held) taken = 'n';
     }
+    if (!churning.empty()) Churn(churning, ready[1], taken);
     ssize_t ignored = write(ready[1], &taken, 1);
     (void)ignored;
     for (;;) pause();

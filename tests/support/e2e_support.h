@@ -38,11 +38,15 @@ class TempDir {
 };
 
 // Another process that holds exclusive locks on files and keeps them until
-// it is destroyed; the locks are taken when the constructor returns.
+// it is destroyed; the locks are taken, in the order of paths, when the
+// constructor returns. With churning, it runs on one processor (so that all
+// its locks share one of the kernel's per-processor lists, newest first)
+// and, once it holds paths, flocks the churning files and lets them go,
+// over and over.
 class LockHolder {
  public:
   enum class Kind { Flock, Posix, Ofd, Lease };
-  LockHolder(const std::vector<std::string>& paths, Kind kind);
+  LockHolder(const std::vector<std::string>& paths, Kind kind, const std::vector<std::string>& churning = {});
   ~LockHolder();
   LockHolder(const LockHolder&) = delete;
   LockHolder& operator=(const LockHolder&) = delete;
