@@ -4,8 +4,9 @@
 #include <ctime>
 
 // What the host has looked at is trusted for a short while: up to 10 ms
-// from the moment just before the look (the kernel's lock list likewise), and never across a key read (a
-// prompt can last any time). Past that, it looks again before it deletes.
+// from the moment just before the look (the kernel's lock list likewise),
+// and never across a key read (a prompt can last any time). Past that, it
+// looks again before it deletes.
 inline constexpr long kTrustNs = 10'000'000;
 struct Moment {
   struct timespec at;
