@@ -119,7 +119,8 @@ bool ReadList() {
   } while (got < 0 && errno == EINTR);
   close(fd);
   if (got < 0 || got > most - kLongestLine) return false;
-  char line[256];
+  const pid_t self = getpid();
+  char line[kLongestLine];
   int lineLength = 0;
   int lines = 0;
   for (ssize_t i = 0; i < got; ++i) {
@@ -141,7 +142,7 @@ bool ReadList() {
                     &inode) != 7) {
       continue;
     }
-    if (std::strcmp(access, "WRITE") != 0 || pid == getpid()) continue;
+    if (std::strcmp(access, "WRITE") != 0 || pid == self) continue;
     if (major == ListMajor && minor == ListMinor) LockedInodes[LockCount++] = inode;
   }
   // A last line without its end was cut: the list is not whole.
