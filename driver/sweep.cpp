@@ -9,6 +9,7 @@ namespace {
 std::uint32_t Deleted = 0;
 std::uint64_t DeletedBytes = 0;
 std::uint32_t Refused = 0;
+std::uint32_t Kept = 0;
 
 // A reading of today taken before the sweep, not yet used for a file.
 ShortString KeptToday;
@@ -72,13 +73,43 @@ void ReportRefusal(const ShortString& name, int status) {
   PipeWriteLn(".");
 }
 
+// Why a system kept a file it would not judge, in the words of the line.
+const char* KeptReason(int status) {
+  switch (status) {
+    case kKeptMayBeOwnOutput: return "may be this run's output";
+    case kKeptNotADosName: return "not a DOS name";
+    case kKeptImpossibleDate: return "date not valid";
+    case kKeptLeftOver: return "left by an interrupted run";
+    default: return "not judged";
+  }
+}
+
+// A file the system would not judge: always reported, in every mode, so
+// that nothing old is kept without a word.
+void ReportKept(const ShortString& name, int status) {
+  ++Kept;
+  WriteFileLabel(name);
+  PipeWrite(" |14- kept (");
+  PipeWrite(KeptReason(status));
+  PipeWriteLn(").");
+}
+
+// A refusal or a keep, each in its own words.
+void ReportNotDeleted(const ShortString& name, int status) {
+  if (IsKeptReason(status)) {
+    ReportKept(name, status);
+  } else {
+    ReportRefusal(name, status);
+  }
+}
+
 // The report comes after the deletion, so that nothing is ever reported as
 // deleted that is still there. The bytes counted are those of the file the
 // deletion took, as it was last looked at just before.
 void DeleteEntry(const SearchRecord& record) {
   int status = EraseFileStatus(record.name);
   if (status != 0) {
-    ReportRefusal(record.name, status);
+    ReportNotDeleted(record.name, status);
     return;
   }
   ++Deleted;
@@ -104,6 +135,7 @@ void WriteCount() {
   if (Refused > 0) {
     line += "; " + GroupedNumber(Refused) + (ListMode ? " could not be looked at" : " could not be deleted");
   }
+  if (Kept > 0) line += "; " + GroupedNumber(Kept) + " kept";
   PipeWriteLn(line + ".");
 }
 
@@ -122,18 +154,21 @@ void ExamineEntry(const SearchRecord& record) {
   // An entry the system could not say anything about may be an old file:
   // it is kept, and said so, never passed over as if it were not there.
   if (record.lookStatus != 0) {
-    ReportRefusal(record.name, record.lookStatus);
+    ReportNotDeleted(record.name, record.lookStatus);
     return;
   }
   // What cannot be opened for reading and writing (a directory, a read-only
   // file, a file held by another process, anything but a regular file on
-  // the host) is left alone without a word.
+  // the host) is left alone without a word; a file the system keeps for a
+  // reason of its own is reported with that reason.
   FileHandle handle = 0;
-  if (OpenExisting(record.name, handle) != 0) return;
+  int openStatus = OpenExisting(record.name, handle);
+  if (IsKeptReason(openStatus)) ReportKept(record.name, openStatus);
+  if (openStatus != 0) return;
   std::uint32_t stamp = 0;
   int stampStatus = ReadStamp(handle, stamp);
   CloseFile(handle);
-  if (stampStatus != 0) return;
+  if (stampStatus != 0 && !IsKeptReason(stampStatus)) return;
 
   UnpackedStamp written = UnpackStamp(stamp);
   ShortString fileDate = FileDateString(written.year, written.month, written.day);
@@ -146,6 +181,10 @@ void ExamineEntry(const SearchRecord& record) {
   // rule by the bits, so that no open that succeeded where it should not
   // can hand one to a deletion.
   if ((record.attribute & (kAttrDirectory | kAttrVolume)) != 0) return;
+  if (stampStatus != 0) {
+    ReportKept(record.name, stampStatus);
+    return;
+  }
 
   // A list run stops here, with everything judged as a real run judges it.
   if (ListMode) {
@@ -157,7 +196,7 @@ void ExamineEntry(const SearchRecord& record) {
 }
 
 void Sweep() {
-  Deleted = Refused = 0;
+  Deleted = Refused = Kept = 0;
   DeletedBytes = 0;
   SearchRecord record;
   int status = SearchFirst(StartDir + "*.*", SearchMask(), record);

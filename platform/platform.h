@@ -104,6 +104,23 @@ inline constexpr int kErrorGeneralFailure = 31;
 inline constexpr int kErrorSharingViolation = 32; // another process holds the file
 inline constexpr int kErrorLockViolation = 33;
 
+// Why a system keeps a file it will not judge at all. These are no error
+// numbers of any system: a system gives one where it knows the file must be
+// kept though nothing refused it (an entry no DOS directory can hold, a
+// file that may be the run's own output). Given as a search record's
+// lookStatus, from OpenExisting or from RemoveFile, the file is kept
+// whatever its age; given by ReadStamp with the stamp set, the file is
+// judged by that stamp and kept only where it would otherwise go. Either
+// way the sweep writes "file: NAME - kept (REASON)." in every mode (under
+// /L too) and counts the file as kept.
+inline constexpr int kKeptFirst = 1000;
+inline constexpr int kKeptMayBeOwnOutput = 1000;   // may be this run's output
+inline constexpr int kKeptNotADosName = 1001;      // a name no DOS directory holds
+inline constexpr int kKeptImpossibleDate = 1002;   // a date no calendar holds
+inline constexpr int kKeptLeftOver = 1003;         // left by an interrupted run
+inline constexpr int kKeptLast = 1003;
+inline constexpr bool IsKeptReason(int status) { return status >= kKeptFirst && status <= kKeptLast; }
+
 // One directory entry as the search delivers it. The portable code reads
 // name, attribute, size and lookStatus; handle belongs to the
 // implementation.
@@ -140,8 +157,8 @@ using FileHandle = std::int32_t;
 // (whatever their other attribute bits), a read-only file, and a file
 // another process holds under a conflicting sharing mode. Gives 0 and sets handle, or an error number.
 int OpenExisting(const ShortString& name, FileHandle& handle);
-// The last-write date stamp of an open file: gives 0 and sets stamp, or an
-// error number and stamp 0.
+// The last-write date stamp of an open file: gives 0 and sets stamp, a
+// kept reason (kKept...) and sets stamp, or an error number and stamp 0.
 int ReadStamp(FileHandle handle, std::uint32_t& stamp);
 // Closes an open file. A failing close ends the run at once.
 void CloseFile(FileHandle handle);

@@ -162,4 +162,52 @@ TEST_F(ListRun, ListThenRealRunAgree) {
   }
 }
 
+// A file the system keeps for a reason of its own is named with that
+// reason in every mode, a silent run too, and counted apart from the
+// refusals; wherever the reason comes (the search, the open, the deletion).
+TEST_F(ListRun, FilesKeptForAReasonAreNamedInEveryMode) {
+  const std::vector<fake::Entry> directory = {
+      {"LOG.TXT", kAttrArchive, DaysAgo(40), 0, kKeptMayBeOwnOutput, 0, 3},
+      {"weird", kAttrArchive, DaysAgo(1), 0, 0, 0, 3, kKeptNotADosName},
+      {"mine", kAttrArchive, DaysAgo(1), kKeptMayBeOwnOutput, 0, 0, 3},
+      {"stale", kAttrArchive, DaysAgo(40), 0, 0, kKeptLeftOver, 3},
+      // Kept for its date only where its age would have let it go.
+      {"young", kAttrArchive, DaysAgo(1), 0, kKeptMayBeOwnOutput, 0, 3},
+      {"old", kAttrArchive, DaysAgo(40), 0, 0, 0, 5},
+      {"held", kAttrArchive, DaysAgo(40), 0, 0, 32, 5},
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string count;  // the closing count, empty where none is written
+  } cases[] = {
+      {{"/D:30"}, ""},
+      {{"/D:30", "/V"}, "1 file deleted (5 bytes); 1 could not be deleted; 4 kept."},
+      // The list run cannot know what the deletion will say: "stale" and
+      // "held" would go.
+      {{"/D:30", "/L"}, "3 files would be deleted (13 bytes); 3 kept."},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::Fake().entries = directory;
+    std::string text = Sweep(Run(c.args));
+    for (const char* line : {"file: LOG.TXT - kept (may be this run's output).\r\n",
+                             "file: weird - kept (not a DOS name).\r\n",
+                             "file: mine - kept (may be this run's output).\r\n"}) {
+      EXPECT_NE(text.find(line), std::string::npos) << c.args.back() << ": " << line << " in\n" << text;
+    }
+    EXPECT_EQ(text.find("young"), std::string::npos) << text;
+    bool listing = c.args.back() == "/L";
+    EXPECT_EQ(text.find("file: stale - kept (left by an interrupted run).") != std::string::npos, !listing)
+        << text;
+    if (!c.count.empty()) {
+      EXPECT_NE(text.find(c.count), std::string::npos) << text;
+    }
+  }
+  fake::Reset();
+  fake::Fake().entries = directory;
+  Run({"/D:30"});
+  EXPECT_NE(fake::ColouredText().find("{0E}- kept (may be this run's output)."), std::string::npos)
+      << fake::ColouredText();
+}
+
 }  // namespace

@@ -165,9 +165,10 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
 int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
   stamp = 0;
   if (handle != 7 || fake::OpenEntry == nullptr) return 6;
-  if (fake::OpenEntry->stampStatus != 0) return fake::OpenEntry->stampStatus;
+  int status = fake::OpenEntry->stampStatus;
+  if (status != 0 && !IsKeptReason(status)) return status;
   stamp = fake::OpenEntry->stamp;
-  return 0;
+  return status;
 }
 
 void CloseFile(FileHandle) {
