@@ -164,10 +164,10 @@ TEST_F(HostTest, EntryReplacedAfterItWasJudgedIsNotRemoved) {
     } else {
       MakeFile(name, LocalTime(0), "new content");
     }
-    // What was looked at is trusted for a short while (a silent sweep
-    // deletes at once); past that, or after a prompt, the entry is looked at
-    // again.
-    OutlastTrust();
+    // Straight after the change, with no wait: the look that judged the
+    // entry decides only while it is the last call of the kernel, and the
+    // calls the deletion makes first (the watch, the lock question) send it
+    // to look again; a deletion set aside checks the moved file once more.
     EXPECT_NE(RemoveFile(name), 0) << name;
     EXPECT_TRUE(Exists(dir / name)) << name;
   }
