@@ -18,6 +18,7 @@ void WriteUsage() {
   PipeWriteLn("  |07/V      Verbose mode. Output what is going on.");
   PipeWriteLn("  |07/P      Prompt for confirmation on delete of each file.");
   PipeWriteLn("  |07/L      List what would be deleted; delete nothing.");
+  PipeWriteLn("  |07mask    Only files matching a mask (*, ?); several may be given.");
   PipeWriteLn("  |07/?      This help screen.");
 }
 

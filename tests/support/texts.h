@@ -26,6 +26,7 @@ inline std::string Usage(const std::string& end) {
          "  /V      Verbose mode. Output what is going on." + end +
          "  /P      Prompt for confirmation on delete of each file." + end +
          "  /L      List what would be deleted; delete nothing." + end +
+         "  mask    Only files matching a mask (*, ?); several may be given." + end +
          "  /?      This help screen." + end;
 }
 

@@ -15,6 +15,7 @@ USAGE = ("|07usage:  |15agecut [options] days old to delete\r\n"
          "  |07/V      Verbose mode. Output what is going on.\r\n"
          "  |07/P      Prompt for confirmation on delete of each file.\r\n"
          "  |07/L      List what would be deleted; delete nothing.\r\n"
+         "  |07mask    Only files matching a mask (*, ?); several may be given.\r\n"
          "  |07/?      This help screen.\r\n")
 MISSING_AGE = "|07You must specify /D:xx\r\n"
 
