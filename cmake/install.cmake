@@ -10,19 +10,54 @@ install(TARGETS agecut-dos agecut-os2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR
 # `agecut` is agecut-os2 under the name its usage text prints, and the manual
 # page is one page for all three names. Relative links keep the tree
 # movable and the package small; they are made in the build directory and
-# installed as links.
+# installed as links. The page and the changelog are installed compressed
+# with gzip -9n (no name, no time stamp: the same bytes from every build),
+# as Debian's policy asks; man reads them so anywhere.
 set(agecut_links ${CMAKE_BINARY_DIR}/install-links)
-file(MAKE_DIRECTORY ${agecut_links}/bin ${agecut_links}/man1)
+set(agecut_docs ${CMAKE_BINARY_DIR}/install-docs)
+file(MAKE_DIRECTORY ${agecut_links}/bin ${agecut_links}/man1 ${agecut_docs})
 file(CREATE_LINK agecut-os2 ${agecut_links}/bin/agecut SYMBOLIC)
-file(CREATE_LINK agecut.1 ${agecut_links}/man1/agecut-dos.1 SYMBOLIC)
-file(CREATE_LINK agecut.1 ${agecut_links}/man1/agecut-os2.1 SYMBOLIC)
-install(FILES ${agecut_links}/bin/agecut DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/agecut.1 ${agecut_links}/man1/agecut-dos.1 ${agecut_links}/man1/agecut-os2.1
-  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+file(CREATE_LINK agecut.1.gz ${agecut_links}/man1/agecut-dos.1.gz SYMBOLIC)
+file(CREATE_LINK agecut.1.gz ${agecut_links}/man1/agecut-os2.1.gz SYMBOLIC)
 
+find_program(AGECUT_GZIP gzip REQUIRED)
+# The changelog in Debian's form: this release, by the package's maintainer.
 set(AGECUT_MAINTAINER "agecut developers <agecut@example.org>"
   CACHE STRING "The Maintainer field of the Debian package")
+configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.in ${agecut_docs}/changelog @ONLY)
+# The copyright file in Debian's machine-readable form, over LICENSE, the
+# one text of the licence.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE agecut_license)
+string(REGEX REPLACE "^MIT License\n\n" "" agecut_license "${agecut_license}")
+string(REGEX REPLACE "\n$" "" agecut_license "${agecut_license}")
+string(REPLACE "\n\n" "\n.\n" agecut_license "${agecut_license}")
+string(REPLACE "\n" "\n " agecut_license "${agecut_license}")
+file(CONFIGURE OUTPUT ${agecut_docs}/copyright CONTENT "\
+Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: agecut
+Source: the agecut source tree
+
+Files: *
+Copyright: 2026 the agecut developers
+License: Expat
+ ${agecut_license}
+")
+add_custom_command(OUTPUT ${agecut_docs}/agecut.1.gz ${agecut_docs}/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/agecut.1 ${agecut_docs}/agecut.1
+  COMMAND ${AGECUT_GZIP} -9nf ${agecut_docs}/agecut.1
+  COMMAND ${CMAKE_COMMAND} -E copy ${agecut_docs}/changelog ${agecut_docs}/changelog.copy
+  COMMAND ${AGECUT_GZIP} -9nf ${agecut_docs}/changelog.copy
+  COMMAND ${CMAKE_COMMAND} -E rename ${agecut_docs}/changelog.copy.gz ${agecut_docs}/changelog.gz
+  DEPENDS ${PROJECT_SOURCE_DIR}/docs/agecut.1 ${agecut_docs}/changelog
+  COMMENT "Compressing the manual page and the changelog" VERBATIM)
+add_custom_target(agecut_compressed_docs ALL DEPENDS ${agecut_docs}/agecut.1.gz ${agecut_docs}/changelog.gz)
+
+install(FILES ${agecut_links}/bin/agecut DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${agecut_docs}/agecut.1.gz ${agecut_links}/man1/agecut-dos.1.gz ${agecut_links}/man1/agecut-os2.1.gz
+  DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${agecut_docs}/copyright ${agecut_docs}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_PACKAGE_NAME agecut)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "agecut developers")

@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix and checks the tree: exactly the
-# programs, the `agecut` link, the manual page under three names and the
-# README; then runs PREFIX/bin/agecut from a directory of its own.
+# programs, the `agecut` link, the compressed manual page under three names,
+# the README, the copyright file (the licence) and the compressed
+# changelog; then runs PREFIX/bin/agecut from a directory of its own.
 #   cmake -DBUILD=dir -DCONFIG=type -DPREFIX=dir -DWORK=dir
 #         -DBINDIR=bin -DMANDIR=share/man -DDOCDIR=share/doc/agecut -P check_install_tree.cmake
 file(REMOVE_RECURSE "${PREFIX}" "${WORK}")
@@ -12,8 +13,8 @@ endif()
 
 set(expected
   ${BINDIR}/agecut ${BINDIR}/agecut-dos ${BINDIR}/agecut-os2
-  ${MANDIR}/man1/agecut-dos.1 ${MANDIR}/man1/agecut-os2.1 ${MANDIR}/man1/agecut.1
-  ${DOCDIR}/README.md)
+  ${MANDIR}/man1/agecut-dos.1.gz ${MANDIR}/man1/agecut-os2.1.gz ${MANDIR}/man1/agecut.1.gz
+  ${DOCDIR}/README.md ${DOCDIR}/copyright ${DOCDIR}/changelog.gz)
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT expected)
 list(SORT installed)
@@ -24,8 +25,8 @@ endif()
 # Relative links, so that the tree works wherever it is put.
 foreach(link_and_target
     "${BINDIR}/agecut=agecut-os2"
-    "${MANDIR}/man1/agecut-dos.1=agecut.1"
-    "${MANDIR}/man1/agecut-os2.1=agecut.1")
+    "${MANDIR}/man1/agecut-dos.1.gz=agecut.1.gz"
+    "${MANDIR}/man1/agecut-os2.1.gz=agecut.1.gz")
   string(REPLACE "=" ";" pair "${link_and_target}")
   list(GET pair 0 link)
   list(GET pair 1 target)
@@ -42,6 +43,13 @@ foreach(program agecut-dos agecut-os2)
     message(FATAL_ERROR "${program} is a link")
   endif()
 endforeach()
+
+# The copyright file carries the licence of LICENSE.
+file(READ "${PREFIX}/${DOCDIR}/copyright" copyright)
+if(NOT copyright MATCHES "\nLicense: Expat\n" OR NOT copyright MATCHES "Copyright \\(c\\) 2026 the agecut developers"
+   OR NOT copyright MATCHES "Permission is hereby granted, free of charge")
+  message(FATAL_ERROR "${DOCDIR}/copyright does not carry the MIT licence:\n${copyright}")
+endif()
 
 # A run from another directory: a young file there stays, the program that
 # answers is agecut-os2, and the run closes normally.
