@@ -1,8 +1,9 @@
 # Installs the build into a fresh prefix and checks the tree: exactly the
 # programs, the `agecut` link, the compressed manual page under three names,
 # the README, the copyright file (the licence) and the compressed
-# changelog; then runs PREFIX/bin/agecut from a directory of its own.
-#   cmake -DBUILD=dir -DCONFIG=type -DPREFIX=dir -DWORK=dir
+# changelog, each named in the README's Install section; then runs
+# PREFIX/bin/agecut from a directory of its own.
+#   cmake -DBUILD=dir -DCONFIG=type -DPREFIX=dir -DWORK=dir -DREADME=README.md
 #         -DBINDIR=bin -DMANDIR=share/man -DDOCDIR=share/doc/agecut -P check_install_tree.cmake
 file(REMOVE_RECURSE "${PREFIX}" "${WORK}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --prefix "${PREFIX}"
@@ -21,6 +22,27 @@ list(SORT installed)
 if(NOT installed STREQUAL expected)
   message(FATAL_ERROR "installed:\n  ${installed}\nexpected:\n  ${expected}")
 endif()
+
+# The README's Install section names each of them.
+file(READ "${README}" readme)
+string(FIND "${readme}" "\n## Install\n" start)
+if(start EQUAL -1)
+  message(FATAL_ERROR "the README has no Install section")
+endif()
+math(EXPR start "${start} + 12")
+string(SUBSTRING "${readme}" ${start} -1 install_section)
+string(FIND "${install_section}" "\n## " end)
+string(SUBSTRING "${install_section}" 0 ${end} install_section)
+foreach(path IN LISTS expected)
+  get_filename_component(name "${path}" NAME)
+  string(FIND "${install_section}" "`${name}`" at)
+  if(at EQUAL -1)
+    string(FIND "${install_section}" "/${name}`" at)
+  endif()
+  if(at EQUAL -1)
+    message(SEND_ERROR "the README's Install section does not name ${name} (${path})")
+  endif()
+endforeach()
 
 # Relative links, so that the tree works wherever it is put.
 foreach(link_and_target

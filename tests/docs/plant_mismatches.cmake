@@ -72,6 +72,13 @@ plant(${check} DOC [==[| `kOwnFilesUnknownExit` (71) |]==] [==[| `kOwnFilesUnkno
 plant(${check} DOC [==[| `kBreakExit` (255) | `platform/systems/realos2/os2.h` |]==]
   [==[| `kBreakExit` (255) | `platform/shared/standard_output.h` |]==])
 
+# ---- The README's first commands and its prerequisites ---------------------
+set(check check_readme.cmake)
+plant(${check} README "\n    bash demo.sh\n" "\n    sh demo.sh\n")
+plant(${check} README [==[ctest --test-dir build --output-on-failure]==] [==[ctest --test-dir build]==])
+plant(${check} CIRUN [==[ strace ]==] " ")
+plant(${check} README "\n## Install\n" "\n## Installing\n")
+
 # ---- The README against the manual page ------------------------------------
 set(check compare_readme_and_page.cmake)
 plant(${check} README "| `/L` |" "| `/X` |")

@@ -1,0 +1,80 @@
+# What the README promises a newcomer first: the demo and the one command
+# that builds and passes every test, as its first two commands and before
+# the Install section; that command as docs/TESTS.md gives it; and the Debian
+# packages its prerequisites name, all of them in the list CI installs
+# (.ci/run), so the list a user copies is one that works.
+#   cmake -DSOURCE=repository -DREADME=README.md -DTESTS=docs/TESTS.md -DCIRUN=.ci/run -P check_readme.cmake
+cmake_policy(VERSION 3.25)
+
+# The lines of a file as a list; the characters a CMake list would read
+# stand in as <sc>, <lb>, <rb>, <bs>.
+function(read_lines path out)
+  file(READ "${path}" text)
+  string(REPLACE "\\" "<bs>" text "${text}")
+  string(REPLACE ";" "<sc>" text "${text}")
+  string(REPLACE "[" "<lb>" text "${text}")
+  string(REPLACE "]" "<rb>" text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The commands of a Markdown file: its indented lines, in order, up to the
+# heading that matches `until` (all of them when it is empty).
+function(commands lines until out)
+  set(result "")
+  foreach(line IN LISTS lines)
+    if(until AND line MATCHES "${until}")
+      break()
+    endif()
+    if(line MATCHES "^    ([^ ].*)$")
+      list(APPEND result "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+read_lines("${README}" readme)
+read_lines("${TESTS}" tests)
+if(NOT "## Install" IN_LIST readme)
+  message(SEND_ERROR "README: no section \"## Install\"")
+endif()
+commands("${readme}" "^## Install$" first)
+list(LENGTH first count)
+if(count LESS 2)
+  message(FATAL_ERROR "README: fewer than two commands before its Install section")
+endif()
+list(GET first 0 demo)
+list(GET first 1 everything)
+if(NOT demo STREQUAL "bash demo.sh" OR NOT EXISTS "${SOURCE}/demo.sh")
+  message(SEND_ERROR "README: the first command is \"${demo}\", not the demo \"bash demo.sh\"")
+endif()
+commands("${tests}" "" test_commands)
+list(GET test_commands 0 documented)
+if(NOT everything STREQUAL documented)
+  message(SEND_ERROR "README's second command\n  ${everything}\nis not TESTS.md's\n  ${documented}")
+endif()
+if(NOT everything MATCHES "^cmake -S \\. -B build && cmake --build build .*&& ctest --test-dir build --output-on-failure")
+  message(SEND_ERROR "README's second command does not build and run every test, failures shown: ${everything}")
+endif()
+
+# The packages CI installs: the words of `packages=(...)` in .ci/run.
+file(READ "${CIRUN}" ci)
+if(NOT ci MATCHES "packages=\\(([^)]*)\\)")
+  message(FATAL_ERROR "${CIRUN}: no packages=(...) list")
+endif()
+string(REGEX REPLACE "[ \t\n]+" ";" installed "${CMAKE_MATCH_1}")
+set(prerequisites "")
+foreach(line IN LISTS readme)
+  if(line MATCHES "^    sudo apt-get install (.*)$")
+    string(REGEX REPLACE " +" ";" named "${CMAKE_MATCH_1}")
+    list(APPEND prerequisites ${named})
+  endif()
+endforeach()
+if(NOT prerequisites)
+  message(SEND_ERROR "README: no \"sudo apt-get install\" line of prerequisites")
+endif()
+foreach(package IN LISTS prerequisites)
+  if(NOT package MATCHES "^-" AND NOT package IN_LIST installed)
+    message(SEND_ERROR "README names the package ${package}, which .ci/run does not install")
+  endif()
+endforeach()
