@@ -3,10 +3,12 @@
 // over platform/shared/standard_output.h, and the break key acted on),
 // screen.cpp (the text screen: what standard_output.h asks of a screen), break_key.cpp (the break key looked for), keyboard.cpp (keys),
 // files.cpp (search, open, delete, directory), own_output.cpp (the run's own
-// files), process.cpp (entry, parameters, clock, exit). The calls run one
-// way: keyboard, files and process use console; console uses screen and
-// break_key; files uses own_output; all of them use the services
-// (services.h), which end the process (Terminate).
+// files), process.cpp (entry, parameters, clock, exit). Keyboard, files and
+// process use console; console uses screen and break_key; process uses
+// break_key; files and process use own_output, which asks process for the
+// date (ReadDate) when it notes the run's own files: the one pair that call
+// each other. All of them use the services (services.h), which end the
+// process (Terminate).
 #pragma once
 
 #include <cstdint>
