@@ -3,6 +3,7 @@
 import cases
 import local_time
 import names
+import own_output
 import refusals
 import run_ends
 import sweep_modes
@@ -25,4 +26,5 @@ GROUPS = {
     "changed_meanwhile": refusals.change_cases,
     "local_time": local_time.zone_cases,
     "names": names.name_cases,
+    "own_output": own_output.own_output_cases,
 }
