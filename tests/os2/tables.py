@@ -1,6 +1,7 @@
 """Every table of the OS/2 suite by its name, the name of its CTest test."""
 
 import cases
+import command_line
 import local_time
 import names
 import own_output
@@ -27,4 +28,5 @@ GROUPS = {
     "local_time": local_time.zone_cases,
     "names": names.name_cases,
     "own_output": own_output.own_output_cases,
+    "command_line_refused": command_line.refusal_cases,
 }
