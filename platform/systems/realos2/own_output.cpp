@@ -81,10 +81,12 @@ void NoteOwnFiles() {
   StartDate = static_cast<std::uint16_t>((now.year - 1980) << 9 | now.month << 5 | now.day);
   for (ULONG handle = 0; handle < kStandardHandles; ++handle) {
     ULONG type = 0, flags = 0;
-    // Closed, a device or a pipe: no entry of a directory.
-    if (DosQueryHType(handle, &type, &flags) != 0 || (type & 0xFF) != 0) continue;
+    APIRET kind = DosQueryHType(handle, &type, &flags);
+    // Closed, a device or a pipe: no entry of a directory. A handle whose
+    // kind cannot be told may be a file that tells nothing.
+    if (kind == static_cast<APIRET>(kErrorInvalidHandle) || (kind == 0 && (type & 0xFF) != 0)) continue;
     FileStatus3 status{};
-    bool known = DosQueryFileInfo(handle, kFilStandard, &status, sizeof status) == 0;
+    bool known = kind == 0 && DosQueryFileInfo(handle, kFilStandard, &status, sizeof status) == 0;
     Own[OwnCount++] = OwnFile{handle, known, LookOf(status)};
   }
 }
