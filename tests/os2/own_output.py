@@ -145,4 +145,31 @@ def own_output_cases():
                         return problems
                     name = f"{system_name}; {volume_name}; {'>>' if append else '>'} LOG.TXT {' '.join(options)}"
                     cases.append((name, case))
+
+    def untold(context):
+        # The log is a file, but DosQueryFileInfo tells nothing of it: any
+        # entry could be it, and every one that would go is kept, said so.
+        source = templates(context)
+        root = context.directory()
+        folder = os.path.join(root, "WORK")
+        os.mkdir(folder)
+        for name in OTHERS:
+            os.link(os.path.join(source, name), os.path.join(folder, name))
+        log = os.path.join(folder, "LOG.TXT")
+        order = in_order(folder, ["LOG.TXT", *OTHERS])
+        now = f"{TODAY.year}-{TODAY.month}-{TODAY.day}-12-0-0-0"
+        outcome = run(context, root, cwd="WORK", parameters=["/D:30", "/V"], now=now,
+                      system=["--fail-standard-info", "5", "--redirect-new", log])
+        cutoff_day = (TODAY - datetime.timedelta(days=30)).date()
+        kept = "".join(f"|07file: |15{n} {KEPT}\r\n" for n in order if n in ("OLD.TXT", "SAME.TXT"))
+        transcript = (BANNER + f"|07Deleting files last written on or before |15{date(cutoff_day)}|07.\r\n" + kept +
+                      "|070 files deleted; 2 kept.\r\n" + END)
+        written = open(log, "rb").read() if os.path.exists(log) else b""
+        want = plain(transcript).encode("latin-1")
+        problems = exit_problems(outcome, 0) + left_problems(folder, ["LOG.TXT", *OTHERS])
+        if written != want:
+            problems += [f"LOG.TXT: expected {want!r}", f"         got      {written!r}"]
+        return problems
+
+    cases.append(("the log tells nothing of itself: > LOG.TXT /D:30 /V", untold))
     return cases

@@ -319,6 +319,7 @@ SYSTEM ULONG DosClose(ULONG file) {
 
 SYSTEM ULONG DosQueryFileInfo(ULONG file, ULONG level, std::uint8_t* buffer, ULONG size) {
   Trace("DosQueryFileInfo %lu", static_cast<unsigned long>(file));
+  if (file <= 2 && TheSettings.failStandardInfo != 0) return TheSettings.failStandardInfo;
   int fd = file <= 2 ? StandardFile(file) : HostFile(file);
   if (fd < 0) return kInvalidHandle;
   if (level != 1) return kInvalidLevel;

@@ -15,6 +15,7 @@
 //   --stale-open-entries  the search lists a redirected file with its
 //                     last-write stamp and size as the shell's open left them
 //   --no-creation-stamps  a volume that keeps no creation stamps (FAT)
+//   --fail-standard-info N  DosQueryFileInfo of a standard handle answers N
 //   --screen FILE     the 80x25 cells at the end: 4000 bytes of character and
 //                     attribute, then the cursor's row and column, the bells
 //   --keys KEYS       the keys typed, in advance (screen.cpp: ParseKeys)
@@ -75,7 +76,7 @@ namespace {
 [[noreturn]] void Usage() {
   std::fputs("usage: os2run [--root DIR] [--cwd SUB] [--line TEXT] [--redirect FILE | --redirect-new FILE]\n"
              "              [--error FILE] [--share none|write] [--no-sharing] [--stale-open-entries]\n"
-             "              [--no-creation-stamps] [--screen FILE]\n"
+             "              [--no-creation-stamps] [--fail-standard-info N] [--screen FILE]\n"
              "              [--keys KEYS] [--break-at-delete N[:break]] [--now Y-M-D-h-m-s-hh] [--tick N]\n"
              "              [--deny-delete NAME[=N]] [--fail-find-first N] [--fail-find-next N]\n"
              "              [--change-at-key NAME=grow|stamp|dir|gone]\n"
@@ -167,6 +168,8 @@ int main(int argc, char** argv) {
       TheSettings.changeHow = text.substr(equals + 1);
     } else if (option == "--fail-find-first") {
       TheSettings.failFindFirst = static_cast<ULONG>(std::atoi(value));
+    } else if (option == "--fail-standard-info") {
+      TheSettings.failStandardInfo = static_cast<ULONG>(std::atoi(value));
     } else if (option == "--fail-find-next") {
       TheSettings.failFindNext = static_cast<ULONG>(std::atoi(value));
     } else if (option == "--attribute") {

@@ -27,6 +27,7 @@ struct Settings {
   bool noSharing = false;      // a system that neither checks sharing nor keeps open files
   bool staleOpenEntries = false;  // the search lists an open file as it was opened
   bool noCreationStamps = false;  // a volume without creation stamps (FAT)
+  ULONG failStandardInfo = 0;  // DosQueryFileInfo of a standard handle answers this (0: none)
   std::string screenFile;      // the cells at the end go here
   std::string keys;            // the keys, in the notation of ParseKeys
   int breakAtDelete = 0;       // the break comes just after the Nth deletion
