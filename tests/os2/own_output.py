@@ -172,4 +172,32 @@ def own_output_cases():
         return problems
 
     cases.append(("the log tells nothing of itself: > LOG.TXT /D:30 /V", untold))
+
+    def errors_too(volume, told):
+        # Standard error goes to ERR.TXT of the swept directory as well; it
+        # stays as it was (nothing is refused), so where the volume keeps
+        # creation stamps it is known exactly, else only may be it.
+        def case(context):
+            root = context.directory()
+            folder = os.path.join(root, "WORK")
+            os.mkdir(folder)
+            errors = os.path.join(folder, "ERR.TXT")
+            with open(errors, "wb") as f:
+                f.write(b"x")
+            os.utime(errors, (when(OLD_DAYS, 10), when(OLD_DAYS, 10)))
+            log = os.path.join(context.scratch, "stdout.txt")
+            outcome = run(context, root, cwd="WORK", parameters=["/D:30", "/V"], redirect=True, log_file=log,
+                          now=f"{TODAY.year}-{TODAY.month}-{TODAY.day}-12-0-0-0",
+                          system=[*volume, "--error", errors])
+            line = b"" if told else b"file: ERR.TXT - kept (may be this run's output).\r\n"
+            count = b"0 files deleted.\r\n" if told else b"0 files deleted; 1 kept.\r\n"
+            written = open(log, "rb").read()
+            problems = exit_problems(outcome, 0) + left_problems(folder, ["ERR.TXT"])
+            if line + count not in written or (told and b"ERR.TXT" in written):
+                problems.append(f"standard output: expected {line + count!r} in {written!r}")
+            return problems
+        return case
+
+    cases.append(("2>> ERR.TXT, creation stamps: known exactly", errors_too([], True)))
+    cases.append(("2>> ERR.TXT, no creation stamps: may be it", errors_too(["--no-creation-stamps"], False)))
     return cases
