@@ -4,12 +4,26 @@
 #include "platform/platform.h"
 #include "platform/shared/standard_output.h"
 
+namespace {
+
+// Writes text to standard error in pieces the systems take; a failed write
+// changes nothing, for the run ends anyway.
+void ToStandardError(const char* text) {
+  int length = 0;
+  while (text[length] != '\0') ++length;
+  for (int at = 0; at < length; at += 128) {
+    int piece = length - at < 128 ? length - at : 128;
+    if (!WriteStandardError(text + at, piece)) return;
+  }
+}
+
+}  // namespace
+
 void EndWithRefusal(const char* why) {
-  SetForeground(12);
-  for (const char* c = why; *c != '\0'; ++c) ConsoleWrite(*c);
-  ConsoleNewLine();
-  SetForeground(7);
-  ExitProgram(64);
+  FlushOutput();
+  ToStandardError(why);
+  ToStandardError("; nothing was done\r\n");
+  Terminate(64);
 }
 
 void ExitProgram(std::uint8_t code) {

@@ -4,7 +4,8 @@
 // output holds back is written, then the process ends.
 #pragma once
 
-// A refusal of the parameters before anything is done: why in light red on
-// the console, as every message of the program goes, then exit code 64.
-// What a system's RefuseCommandLine (persona.h) does.
+// A refusal of the parameters before anything is done, in the host
+// program's words and on its stream: why and "; nothing was done" as one
+// line on standard error (handle 2), plain text with CR LF, then exit code
+// 64. What a system's RefuseCommandLine (persona.h) does.
 [[noreturn]] void EndWithRefusal(const char* why);

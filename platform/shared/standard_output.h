@@ -26,6 +26,8 @@ std::uint8_t ScreenColumn();
 std::uint8_t ScreenStartAttribute();
 // Writes count bytes (1 to 128) to handle 1; true only if all were written.
 bool WriteStandardOutput(const char* bytes, int count);
+// The same to handle 2, standard error, as it is: the console's or a file.
+bool WriteStandardError(const char* bytes, int count);
 // Ends the process with code; nothing is flushed.
 [[noreturn]] void Terminate(std::uint8_t code);
 

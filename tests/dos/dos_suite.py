@@ -25,6 +25,7 @@ import cases_list  # noqa: E402
 import cases_masks  # noqa: E402
 import cases_oracle  # noqa: E402
 import cases_own_log  # noqa: E402
+import cases_refusals  # noqa: E402
 import fixtures  # noqa: E402
 from suites import SKIPPED, Context, report, skip  # noqa: E402
 
@@ -42,6 +43,7 @@ GROUPS = {
     "oracle": (cases_oracle.oracle_cases, True),
     "ownlog": (cases_own_log.own_log_cases, True),
     "count": (cases_count.count_cases, True),
+    "refusals": (cases_refusals.refusal_cases, False),
 }
 
 

@@ -10,7 +10,7 @@ import fixtures
 from transcripts import MISSING_AGE, RULE, USAGE, banner, count, counted, date, deleted, plain, prompt, warning  # noqa: F401
 
 BANNER = banner("[DOS 16bit]")
-CUT_TAIL = "|12agecut: the command line is too long and may have been cut; nothing was done.\r\n"
+CUT_TAIL = "agecut-dos: the command line is too long and may have been cut; nothing was done\r\n"
 END = "\r\n|07done!\r\nTime elapsed: #.## seconds\r\n"
 BREAK = "^C\r\n"
 

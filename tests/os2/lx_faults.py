@@ -5,7 +5,8 @@ Each row of the table damages one thing in a copy of the executable (an
 import of an undocumented ordinal, a 16:16 pointer to an object without a
 16-bit view, a fixup to an object that does not exist, the stack outside
 its object, a page outside the file, a 32-bit module reached by a 16:16
-pointer) and expects the reader to name that fault. The undamaged file
+pointer, an internal offset fixup moved before an import on its page) and
+expects the reader to name that fault. The undamaged file
 must pass. Exit code 0 when every row holds, 1 otherwise.
 """
 import struct
@@ -53,6 +54,17 @@ def thirty_two_bit_by_pointer(data, r):
     set8(data, record["at"], 0x03)
 
 
+def offset_before_import(data, r):
+    # The first import or selector fixup followed on its page by an internal
+    # offset fixup: the two records change places, the page's bytes stay.
+    early = lambda x: x["target"] & 0x03 == 1 or x["source"] & 0x0F in lx_reader.SELECTOR_KINDS
+    for a, b in zip(r.records, r.records[1:]):
+        if "end" in a and "end" in b and a["page"] == b["page"] and early(a) and not early(b):
+            data[a["at"]:b["end"]] = data[b["at"]:b["end"]] + data[a["at"]:a["end"]]
+            return
+    raise ValueError("no page holds an import before an internal offset fixup")
+
+
 TABLE = [
     (undocumented_ordinal, "is not a documented entry"),
     (alias_dropped, "which has no 16-bit view"),
@@ -60,6 +72,7 @@ TABLE = [
     (stack_outside, "the stack lies outside its object"),
     (page_outside, "lies outside the file"),
     (thirty_two_bit_by_pointer, "is 32-bit but reached by a 16:16 pointer"),
+    (offset_before_import, "an import or selector fixup after an internal offset fixup"),
 ]
 
 

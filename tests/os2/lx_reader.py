@@ -11,8 +11,12 @@ pointers only to objects that have a 16-bit view), imports only of the
 documented ordinals of DOSCALLS, VIOCALLS and KBDCALLS, each by the calling
 convention of its module (32-bit calls to DOSCALLS, 16:16 pointers to the
 16-bit entries of VIOCALLS and KBDCALLS), and the entry point and the stack
-inside their objects. Exit code 0 when every check holds, 1 otherwise, each
-failure named on its own line.
+inside their objects, and the order of each page's records that a loader
+may rely on: every import and every internal selector or pointer fixup
+before the first internal offset fixup, for a loader that placed each
+object at its preferred base may stop reading a page's records there.
+Exit code 0 when every check holds, 1 otherwise, each failure named on
+its own line.
 """
 import struct
 import sys
@@ -38,6 +42,9 @@ DOCUMENTED = {
 SIXTEEN_BIT_MODULES = {"VIOCALLS", "KBDCALLS"}
 
 PAGE = 4096
+# Source types that carry a selector (selector, 16:16 and 16:32 pointers):
+# a loader must apply them wherever the objects were placed.
+SELECTOR_KINDS = {0x02, 0x03, 0x06}
 READ, WRITE, EXECUTE, ALIAS, BIG = 0x1, 0x2, 0x4, 0x1000, 0x2000
 
 
@@ -157,6 +164,7 @@ def read_bytes(data):
             break
         page_in_object = p - (o["first"] - 1)
         at, end = records + starts[p], records + starts[p + 1]
+        offsets_began = False  # an internal offset fixup seen on this page
         while at < end:
             source, target = r.u8(at), r.u8(at + 1)
             record = dict(at=at, source=source, target=target)
@@ -175,6 +183,10 @@ def read_bytes(data):
             object_field = 2 if target & 0x40 else 1
             number = r.u16(at) if object_field == 2 else r.u8(at)
             at += object_field
+            late = target & 0x03 == 0x00 and kind not in SELECTOR_KINDS
+            r.check(late or not offsets_began,
+                    f"page {p + 1}: an import or selector fixup after an internal offset fixup")
+            offsets_began = offsets_began or late
             if target & 0x03 == 0x00:
                 counts["internal"] += 1
                 width = 4 if target & 0x10 else 2
@@ -216,6 +228,8 @@ def read_bytes(data):
             else:
                 r.fail(f"page {p + 1}: a fixup by name or by entry, which the program never needs")
                 break
+            record["end"] = at
+            record["page"] = p
         r.check(at == end, f"page {p + 1}: the fixup records do not end where the next page's begin")
 
     def inside(number, offset, what, need, top=False):

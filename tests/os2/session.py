@@ -23,9 +23,11 @@ class Outcome:
 
 def run(runner, program, scratch, *, root, cwd="", parameters=(), line=None, keys="", redirect=False,
         break_at_delete=0, attribute=0x07, cursor=(0, 0), now=NOW_OPTION, tick=0, deny_delete=None,
-        fail_find_first=0, fail_find_next=0, change_at_key=None, tz=None, log_file=None, timeout=30):
+        fail_find_first=0, fail_find_next=0, change_at_key=None, tz=None, log_file=None, system=(),
+        timeout=30):
     """Runs the program in root/cwd (C:\\cwd) and gives its Outcome; tz is
-    the host time zone the runner turns file times into local time by."""
+    the host time zone the runner turns file times into local time by;
+    system, further options of the runner (how its OS/2 behaves)."""
     screen_file = os.path.join(scratch, "screen.bin")
     own_log = log_file is None
     log_file = log_file or os.path.join(scratch, "stdout.txt")
@@ -52,6 +54,7 @@ def run(runner, program, scratch, *, root, cwd="", parameters=(), line=None, key
         command += ["--break-at-delete", str(break_at_delete)]
     if line is not None:
         command += ["--line", line]
+    command += list(system)
     command += [program, *parameters]
     env = dict(os.environ, TZ=tz) if tz else None
     done = subprocess.run(command, capture_output=True, timeout=timeout, env=env)

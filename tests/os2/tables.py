@@ -1,8 +1,10 @@
 """Every table of the OS/2 suite by its name, the name of its CTest test."""
 
 import cases
+import command_line
 import local_time
 import names
+import own_output
 import refusals
 import run_ends
 import sweep_modes
@@ -25,4 +27,6 @@ GROUPS = {
     "changed_meanwhile": refusals.change_cases,
     "local_time": local_time.zone_cases,
     "names": names.name_cases,
+    "own_output": own_output.own_output_cases,
+    "command_line_refused": command_line.refusal_cases,
 }

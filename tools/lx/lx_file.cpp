@@ -49,6 +49,19 @@ void PutRecord(std::vector<unsigned char>& out, const Fixup& f, int offsetInPage
   }
 }
 
+// A fixup record of one page: the fixup, and where its field starts on the
+// page (negative for the part of a field that began on the page before).
+struct PageRecord {
+  const Fixup* fixup;
+  int offsetInPage;
+};
+
+// Whether a loader must apply the fixup even where every object lies at its
+// preferred base: an import, or a fixup that writes a selector (a 16:16
+// pointer), which no base address fixes in advance. A 32-bit offset to an
+// object at its preferred base is already in the page as linked.
+bool NeededAtAnyBase(const Fixup& f) { return f.import || (f.source & 0x0F) == kSourcePointer1616; }
+
 // A DOS program that says what the file is and ends with exit code 1.
 std::vector<unsigned char> Stub() {
   const char message[] = "This program needs OS/2 2.0 or later.\r\n$";
@@ -80,19 +93,25 @@ std::vector<unsigned char> LxFile(const Elf& elf, const std::vector<Object>& obj
   for (const Object& o : objects) pageCount += o.pages;
 
   // Fixup records by page, a field that crosses a page end on both pages.
-  std::vector<std::vector<const Fixup*>> byPage(pageCount);
-  std::vector<std::vector<int>> offsets(pageCount);
+  std::vector<std::vector<PageRecord>> byPage(pageCount);
   for (const Fixup& f : fixups.fixups) {
     const Object& o = objects[f.object];
     std::uint32_t page = f.offset / kPageSize;
     if (page >= o.pages) Fail("a fixup lies beyond its object's pages");
     std::uint32_t global = o.firstPage - 1 + page;
-    byPage[global].push_back(&f);
-    offsets[global].push_back(static_cast<int>(f.offset % kPageSize));
+    byPage[global].push_back(PageRecord{&f, static_cast<int>(f.offset % kPageSize)});
     if (f.offset % kPageSize + 4 > kPageSize && page + 1 < o.pages) {
-      byPage[global + 1].push_back(&f);
-      offsets[global + 1].push_back(static_cast<int>(f.offset % kPageSize) - static_cast<int>(kPageSize));
+      byPage[global + 1].push_back(
+          PageRecord{&f, static_cast<int>(f.offset % kPageSize) - static_cast<int>(kPageSize)});
     }
+  }
+  // The order the format asks for: on each page every import and every
+  // internal selector or pointer fixup comes before the internal offset
+  // fixups, so that a loader which placed every object at its preferred
+  // base may stop at the first internal offset fixup of a page. Within each
+  // group the records keep their order.
+  for (std::vector<PageRecord>& page : byPage) {
+    std::stable_partition(page.begin(), page.end(), [](const PageRecord& r) { return NeededAtAnyBase(*r.fixup); });
   }
 
   std::vector<unsigned char> file = Stub();
@@ -136,7 +155,7 @@ std::vector<unsigned char> LxFile(const Elf& elf, const std::vector<Object>& obj
   std::vector<unsigned char> records;
   for (std::uint32_t p = 0; p < pageCount; ++p) {
     Put32(file, static_cast<std::uint32_t>(records.size()));
-    for (std::size_t i = 0; i < byPage[p].size(); ++i) PutRecord(records, *byPage[p][i], offsets[p][i]);
+    for (const PageRecord& r : byPage[p]) PutRecord(records, *r.fixup, r.offsetInPage);
   }
   Put32(file, static_cast<std::uint32_t>(records.size()));
   std::uint32_t fixupRecords = here();

@@ -25,6 +25,16 @@ bool WriteStandardOutput(const char* bytes, int count) {
   return !r.carry && r.ax == count;
 }
 
+bool WriteStandardError(const char* bytes, int count) {
+  Registers r;
+  r.ax = 0x4000;
+  r.bx = 2;
+  r.cx = static_cast<std::uint16_t>(count);
+  r.dx = Near(bytes);
+  CallDos(r);
+  return !r.carry && r.ax == count;
+}
+
 void ConsoleStart() {
   ScreenStart();
   Registers r;

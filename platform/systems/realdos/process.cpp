@@ -54,7 +54,7 @@ extern "C" [[noreturn]] void DosMain() {
   ConsoleStart();
   BreakStart();
   if (length >= kCutTail) {
-    RefuseCommandLine("agecut: the command line is too long and may have been cut; nothing was done.");
+    RefuseCommandLine("agecut-dos: the command line is too long and may have been cut");
   }
   RunProgram();
 }

@@ -1,5 +1,6 @@
 // Standard output (platform/shared/standard_output.h): handle 1 through
-// DosWrite, redirected unless DosQueryHType says it is the console.
+// DosWrite, redirected unless DosQueryHType says it is the console; and
+// standard error, handle 2, for the refusals of a command line.
 //
 // Every line end lets a break through that waited for a deletion's report
 // line.
@@ -10,6 +11,11 @@
 bool WriteStandardOutput(const char* bytes, int count) {
   ULONG written = 0;
   return DosWrite(1, bytes, static_cast<ULONG>(count), &written) == 0 && written == static_cast<ULONG>(count);
+}
+
+bool WriteStandardError(const char* bytes, int count) {
+  ULONG written = 0;
+  return DosWrite(2, bytes, static_cast<ULONG>(count), &written) == 0 && written == static_cast<ULONG>(count);
 }
 
 void ConsoleStart() {

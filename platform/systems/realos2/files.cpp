@@ -31,11 +31,7 @@ bool Searching = false;
 constexpr std::int32_t kSearchHandle = 1;
 
 // What a look saw of a file: the open file's, else the search's.
-struct Look {
-  std::uint16_t creationDate, creationTime, writeDate, writeTime;
-  ULONG size;
-  bool operator==(const Look&) const = default;
-};
+using Look = FileLook;
 
 struct Entry {
   ShortString name;
@@ -47,6 +43,8 @@ Entry Listed{};  // delivered last by the search
 Entry Opened{};  // opened last
 ULONG OpenedFile = 0;  // the handle Opened was opened with
 ULONG Removed = 0;     // the size of the file deleted last
+// The handle OpenExisting gives for a file it kept from being opened.
+constexpr FileHandle kNotOpened = -1;
 
 constexpr std::uint8_t kNeverOpened = kAttrReadOnly | kAttrVolume | kAttrDirectory;
 
@@ -158,6 +156,19 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   if (!MayTouch(Listed, name)) return kErrorAccessDenied;
   char path[256];
   ToText(name, path);
+  // A file that could be the run's own output (own_output.cpp) is not
+  // opened at all: the run itself holds it. The very file is left alone
+  // without a word; one that only could be it is judged by the stamp the
+  // search listed and kept, said so, where it would go.
+  switch (MatchOwnFile(Listed.look, path)) {
+    case OwnMatch::kExactly:
+      return kErrorSharingViolation;
+    case OwnMatch::kMayBe:
+      handle = kNotOpened;
+      return 0;
+    case OwnMatch::kNone:
+      break;
+  }
   ULONG file = 0, action = 0;
   APIRET status = DosOpen(path, &file, &action, 0, 0, kOpenIfExists, kOpenMode, nullptr);
   if (status != 0) return static_cast<int>(status);
@@ -173,6 +184,10 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
 }
 
 int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
+  if (handle == kNotOpened) {
+    stamp = static_cast<std::uint32_t>(Listed.look.writeDate) << 16 | Listed.look.writeTime;
+    return kKeptMayBeOwnOutput;
+  }
   FileStatus3 status{};
   APIRET result = DosQueryFileInfo(static_cast<ULONG>(handle), kFilStandard, &status, sizeof status);
   stamp = result != 0 ? 0 : static_cast<std::uint32_t>(status.writeDate) << 16 | status.writeTime;
@@ -184,6 +199,7 @@ int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
 }
 
 void CloseFile(FileHandle handle) {
+  if (handle == kNotOpened) return;
   if (DosClose(static_cast<ULONG>(handle)) != 0) FailRun("agecut: a file could not be closed");
 }
 

@@ -3,7 +3,8 @@
 // over platform/shared/standard_output.h), screen.cpp (the VIO screen: what
 // standard_output.h asks of a screen), keyboard.cpp (keys),
 // breaks.cpp (the break key), files.cpp (search, open, delete, directory),
-// process.cpp (entry, parameters, clock, exit).
+// own_output.cpp (the run's own files), process.cpp (entry, parameters,
+// clock, exit).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,25 @@ void BreakStart(ExceptionRegistration& record);
 // deletion, which ends the run if a break came meanwhile.
 void HoldBreak();
 void ReleaseBreak();
+
+// ---- own_output.cpp: the run's own files --------------------------------------
+
+// What the system shows of a file: its creation and last-write stamps
+// (FDATE, FTIME; a creation stamp of 0 where the file system keeps none)
+// and its size.
+struct FileLook {
+  std::uint16_t creationDate, creationTime, writeDate, writeTime;
+  std::uint32_t size;
+  bool operator==(const FileLook&) const = default;
+};
+// Whether an entry could be one of the run's own files: not at all, it may
+// be (kept and said so), or it is exactly (kept without a word).
+enum class OwnMatch { kNone, kMayBe, kExactly };
+// Notes the standard handles that are files, before anything is written.
+void NoteOwnFiles();
+// The entry path (a plain name of the current directory) as the search
+// listed it, against each noted file.
+OwnMatch MatchOwnFile(const FileLook& listed, const char* path);
 
 // ---- process.cpp: Terminate (standard_output.h) ---------------------------
 

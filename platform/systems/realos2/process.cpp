@@ -46,6 +46,7 @@ void Terminate(std::uint8_t code) { DosExit(kExitProcess, code); }
 // break's handler lives here, on the stack, for the whole run.
 extern "C" [[noreturn]] void Os2Main() {
   ExceptionRegistration record{};
+  NoteOwnFiles();
   ConsoleStart();
   BreakStart(record);
   TakeCommandLine(Arguments());

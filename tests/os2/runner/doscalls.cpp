@@ -2,7 +2,6 @@
 // line, the date and time, standard output, handle types, the exception
 // handlers and the end of the process; and the table of every DOSCALLS
 // entry the runner provides, by ordinal.
-#include <fcntl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -46,7 +45,6 @@ struct Registration {
 Registration* Handlers = nullptr;
 Registration* const kChainEnd = reinterpret_cast<Registration*>(0xFFFFFFFF);
 ULONG Unacknowledged = 0;
-int RedirectFd = -1;
 
 
 }  // namespace
@@ -110,33 +108,16 @@ SYSTEM void DosExit(ULONG action, ULONG result) {
   EndRun(static_cast<int>(result & 0xFF), "exit");
 }
 
-// The file standard output is redirected to, as a full disk leaves it:
-// what fits is written, the status says why the rest is not.
-ULONG WriteStandardOutput(const char* bytes, ULONG count, ULONG& written) {
-  written = 0;
-  if (TheSettings.redirect.empty()) {
-    ScreenTty(bytes, count);
-    written = count;
-    return 0;
-  }
-  if (RedirectFd < 0) RedirectFd = open(TheSettings.redirect.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (RedirectFd < 0) return 5;
-  ssize_t done = write(RedirectFd, bytes, count);
-  if (done < 0) return 112;  // ERROR_DISK_FULL
-  written = static_cast<ULONG>(done);
-  return 0;
-}
-
 SYSTEM ULONG DosWrite(ULONG file, const char* buffer, ULONG count, ULONG* written) {
   Trace("DosWrite %lu (%lu bytes)", static_cast<unsigned long>(file), static_cast<unsigned long>(count));
   if (file != 1 && file != 2) return HostFile(file) >= 0 ? 5 : kInvalidHandle;
-  return WriteStandardOutput(buffer, count, *written);
+  return WriteStandardHandle(file, buffer, count, *written);
 }
 
 SYSTEM ULONG DosQueryHType(ULONG file, ULONG* type, ULONG* flags) {
   Trace("DosQueryHType %lu", static_cast<unsigned long>(file));
   if (file <= 2) {
-    bool console = file == 0 || TheSettings.redirect.empty();
+    bool console = StandardFile(file) < 0;
     *type = console ? 1 : 0;
     *flags = console ? 0x8083 : 0;  // the console device: standard input and output
     return 0;

@@ -3,11 +3,17 @@
 // file's extended attribute user.os2.attr (one byte: 01h read-only, 02h
 // hidden, 04h system, 20h archive), read-only also where the host file has
 // no write permission, 10h for a directory. A file another process holds
-// open is one it holds a lock on (flock): OS/2 refuses it with 32.
+// open is one it holds a lock on (flock): OS/2 refuses it with 32. Within
+// the run, the program's own handles and the standard handles the shell
+// opened on files (standard_files.cpp) follow OS/2's sharing rules: an open
+// whose access or sharing mode clashes with another open of the same file
+// is refused with 32, and so is the deletion of a file that is open. The
+// creation stamp is the host file's birth time, where the host keeps one.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -29,6 +35,7 @@ struct Found {
   std::string name;
   struct stat status;
   std::uint8_t attribute;
+  time_t birth;
 };
 struct Search {
   bool open = false;
@@ -38,6 +45,46 @@ struct Search {
 Search Searches[16];
 int Files[64];  // host descriptor of handle 3 + i, or -1
 bool FilesReady = false;
+
+// An open's access (0 read, 1 write, 2 both) and sharing mode (10h deny
+// both, 20h deny writing, 30h deny reading, 40h deny none).
+struct Opening {
+  ULONG access, share;
+};
+Opening Modes[64];
+
+bool Reads(ULONG access) { return access != 1; }
+bool Writes(ULONG access) { return access != 0; }
+bool DeniesRead(ULONG share) { return share == 0x10 || share == 0x30; }
+bool DeniesWrite(ULONG share) { return share == 0x10 || share == 0x20; }
+bool Clash(const Opening& a, const Opening& b) {
+  return (DeniesRead(a.share) && Reads(b.access)) || (DeniesWrite(a.share) && Writes(b.access)) ||
+         (DeniesRead(b.share) && Reads(a.access)) || (DeniesWrite(b.share) && Writes(a.access));
+}
+
+// Whether the file is open in this run; with wanted, whether a new open in
+// that mode clashes with one of its opens.
+bool OpenInRun(const struct stat& status, const Opening* wanted) {
+  if (TheSettings.noSharing) return false;
+  for (int i = 0; i < 64; ++i) {
+    struct stat open;
+    if (Files[i] < 0 || fstat(Files[i], &open) != 0) continue;
+    if (open.st_dev != status.st_dev || open.st_ino != status.st_ino) continue;
+    if (wanted == nullptr || Clash(Modes[i], *wanted)) return true;
+  }
+  struct stat atOpen;
+  if (!StandardFileAtOpen(status, atOpen)) return false;
+  return wanted == nullptr || Clash(Opening{1, TheSettings.redirectShare}, *wanted);
+}
+
+// The host's birth time of a file, 0 where it keeps none or the volume
+// modelled has no creation stamps (FAT).
+time_t Birth(int directory, const char* path, int flags) {
+  if (TheSettings.noCreationStamps) return 0;
+  struct statx x {};
+  if (statx(directory, path, flags, STATX_BTIME, &x) != 0 || (x.stx_mask & STATX_BTIME) == 0) return 0;
+  return static_cast<time_t>(x.stx_btime.tv_sec);
+}
 
 void Ready() {
   if (FilesReady) return;
@@ -87,10 +134,11 @@ void Stamp(time_t when, std::uint16_t& date, std::uint16_t& time) {
   time = static_cast<std::uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
 }
 
-// FILESTATUS3 (or the same part of FILEFINDBUF3) from a host status.
-void FileStatus(std::uint8_t* to, const struct stat& status, std::uint8_t attribute) {
-  std::uint16_t stamps[6];
-  Stamp(status.st_ctime, stamps[0], stamps[1]);
+// FILESTATUS3 (or the same part of FILEFINDBUF3) from a host status; a
+// birth of 0 gives the creation stamp 0.
+void FileStatus(std::uint8_t* to, const struct stat& status, std::uint8_t attribute, time_t birth) {
+  std::uint16_t stamps[6] = {};
+  if (birth != 0) Stamp(birth, stamps[0], stamps[1]);
   Stamp(status.st_atime, stamps[2], stamps[3]);
   Stamp(status.st_mtime, stamps[4], stamps[5]);
   std::memcpy(to, stamps, 12);
@@ -121,7 +169,7 @@ ULONG Deliver(Search& s, std::uint8_t* buffer, ULONG size, ULONG* count) {
     }
     std::uint8_t* entry = buffer + at;
     std::memset(entry, 0, length);
-    FileStatus(entry + 4, f.status, f.attribute);
+    FileStatus(entry + 4, f.status, f.attribute, f.birth);
     entry[28] = static_cast<std::uint8_t>(f.name.size());
     std::memcpy(entry + 29, f.name.c_str(), f.name.size() + 1);
     if (previous != nullptr) {
@@ -173,6 +221,14 @@ SYSTEM ULONG DosFindFirst(const char* spec, ULONG* directory, ULONG mask, std::u
     f.name = e->d_name;
     if (lstat((folder + f.name).c_str(), &f.status) != 0) continue;
     f.attribute = Attribute(folder + f.name, f.status);
+    f.birth = Birth(AT_FDCWD, (folder + f.name).c_str(), AT_SYMLINK_NOFOLLOW);
+    // A file system that updates an open file's directory entry only when
+    // it is closed lists a redirected standard handle's file as it was.
+    struct stat atOpen;
+    if (TheSettings.staleOpenEntries && StandardFileAtOpen(f.status, atOpen)) {
+      f.status.st_mtim = atOpen.st_mtim;
+      f.status.st_size = atOpen.st_size;
+    }
     if ((f.attribute & 0x16 & ~mask) != 0) continue;
     (dot ? dots : rest).push_back(f);
   }
@@ -233,12 +289,15 @@ SYSTEM ULONG DosOpen(const char* name, ULONG* file, ULONG* action, ULONG size, U
   if (S_ISDIR(status.st_mode)) return kAccessDenied;
   if (access != 0 && (Attribute(path, status) & 0x01) != 0) return kAccessDenied;
   if (HeldElsewhere(path)) return kSharingViolation;
+  Opening wanted{access, share};
+  if (OpenInRun(status, &wanted)) return kSharingViolation;
   int slot = 0;
   while (slot < 64 && Files[slot] >= 0) ++slot;
   if (slot == 64) return 4;
   int fd = open(path.c_str(), access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
   if (fd < 0) return errno == EACCES ? kAccessDenied : kFileNotFound;
   Files[slot] = fd;
+  Modes[slot] = wanted;
   *file = static_cast<ULONG>(slot + 3);
   *action = 1;  // FILE_EXISTED
   return kNoError;
@@ -259,14 +318,15 @@ SYSTEM ULONG DosClose(ULONG file) {
 }
 
 SYSTEM ULONG DosQueryFileInfo(ULONG file, ULONG level, std::uint8_t* buffer, ULONG size) {
-  Trace("DosQueryFileInfo");
-  int fd = HostFile(file);
+  Trace("DosQueryFileInfo %lu", static_cast<unsigned long>(file));
+  if (file <= 2 && TheSettings.failStandardInfo != 0) return TheSettings.failStandardInfo;
+  int fd = file <= 2 ? StandardFile(file) : HostFile(file);
   if (fd < 0) return kInvalidHandle;
   if (level != 1) return kInvalidLevel;
   if (size < 24) return kBufferOverflow;
   struct stat status;
   if (fstat(fd, &status) != 0) return kAccessDenied;
-  FileStatus(buffer, status, 0x20);
+  FileStatus(buffer, status, 0x20, Birth(fd, "", AT_EMPTY_PATH));
   return kNoError;
 }
 
@@ -277,6 +337,7 @@ SYSTEM ULONG DosDelete(const char* name) {
   if (path.empty() || lstat(path.c_str(), &status) != 0) return kFileNotFound;
   if (S_ISDIR(status.st_mode) || (Attribute(path, status) & 0x01) != 0) return kAccessDenied;
   if (HeldElsewhere(path)) return kSharingViolation;
+  if (OpenInRun(status, nullptr)) return kSharingViolation;  // OS/2 never deletes an open file
   if (!TheSettings.denyDelete.empty() && TheSettings.denyDelete == name) return TheSettings.denyDeleteError;
   if (unlink(path.c_str()) != 0) return kAccessDenied;
   static int deletions = 0;

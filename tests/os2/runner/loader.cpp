@@ -1,6 +1,7 @@
 // The loader: reads the LX executable, maps each object at its base
-// address, copies its pages, zero-fills the rest, applies the fixups, and
-// makes the tiled LDT selectors of the objects that have a 16-bit view.
+// address, copies its pages, zero-fills the rest, applies the fixups a
+// loader must apply with every object at its preferred base, and makes the
+// tiled LDT selectors of the objects that have a 16-bit view.
 #include <asm/ldt.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
@@ -128,6 +129,12 @@ void LoadProgram(const char* path, ULONG& entry, ULONG& stack) {
     at += 1 + length;
   }
 
+  // Every object lies at its preferred base, so this loader takes the
+  // shortcut the format allows: the fixup records of a page are sorted with
+  // the imports and the selector and pointer fixups first, and it stops at
+  // the first internal offset fixup, whose field already holds its address.
+  // A record out of that order is never applied, as by such a loader of
+  // OS/2's.
   ULONG pageTable = lx + h(0x68), records = lx + h(0x6C);
   for (const Object& o : objects) {
     for (ULONG p = 0; p < o.count; ++p) {
@@ -135,6 +142,8 @@ void LoadProgram(const char* path, ULONG& entry, ULONG& stack) {
       ULONG r = records + U32(pageTable + 4 * global), end = records + U32(pageTable + 4 * global + 4);
       while (r < end) {
         std::uint8_t source = U8(r), flags = U8(r + 1);
+        bool selector = (source & 0x0F) == 0x02 || (source & 0x0F) == 0x03 || (source & 0x0F) == 0x06;
+        if ((flags & 3) == 0 && !selector) break;
         auto offset = static_cast<std::int16_t>(U16(r + 2));
         r += 4;
         ULONG place = o.base + p * kPage + static_cast<ULONG>(static_cast<std::int32_t>(offset));

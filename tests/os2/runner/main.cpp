@@ -4,7 +4,18 @@
 //   --cwd SUB         the current directory under it (default: C:\ itself)
 //   --line TEXT       the arguments as one command line (default: the
 //                     parameters joined by blanks)
-//   --redirect FILE   standard output to FILE (appended), not the console
+//   --redirect FILE   standard output to FILE, appended to (the shell's >>),
+//                     not the console; the shell opens it before the start
+//   --redirect-new FILE  the same, emptied first (the shell's >)
+//   --error FILE      standard error to FILE, appended to
+//   --share none|write   the sharing mode of the shell's open of those files:
+//                     deny none (the default) or deny writing
+//   --no-sharing      a system that neither checks sharing modes nor refuses
+//                     to delete an open file (a layer that models neither)
+//   --stale-open-entries  the search lists a redirected file with its
+//                     last-write stamp and size as the shell's open left them
+//   --no-creation-stamps  a volume that keeps no creation stamps (FAT)
+//   --fail-standard-info N  DosQueryFileInfo of a standard handle answers N
 //   --screen FILE     the 80x25 cells at the end: 4000 bytes of character and
 //                     attribute, then the cursor's row and column, the bells
 //   --keys KEYS       the keys typed, in advance (screen.cpp: ParseKeys)
@@ -63,7 +74,9 @@ void Refuse(const char* why) {
 namespace {
 
 [[noreturn]] void Usage() {
-  std::fputs("usage: os2run [--root DIR] [--cwd SUB] [--line TEXT] [--redirect FILE] [--screen FILE]\n"
+  std::fputs("usage: os2run [--root DIR] [--cwd SUB] [--line TEXT] [--redirect FILE | --redirect-new FILE]\n"
+             "              [--error FILE] [--share none|write] [--no-sharing] [--stale-open-entries]\n"
+             "              [--no-creation-stamps] [--fail-standard-info N] [--screen FILE]\n"
              "              [--keys KEYS] [--break-at-delete N[:break]] [--now Y-M-D-h-m-s-hh] [--tick N]\n"
              "              [--deny-delete NAME[=N]] [--fail-find-first N] [--fail-find-next N]\n"
              "              [--change-at-key NAME=grow|stamp|dir|gone]\n"
@@ -100,8 +113,12 @@ int main(int argc, char** argv) {
   std::string keys;
   for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
     std::string option = argv[i];
-    if (option == "--trace") {
-      TheSettings.trace = true;
+    if (option == "--trace" || option == "--no-sharing" || option == "--stale-open-entries" ||
+        option == "--no-creation-stamps") {
+      TheSettings.trace = TheSettings.trace || option == "--trace";
+      TheSettings.noSharing = TheSettings.noSharing || option == "--no-sharing";
+      TheSettings.staleOpenEntries = TheSettings.staleOpenEntries || option == "--stale-open-entries";
+      TheSettings.noCreationStamps = TheSettings.noCreationStamps || option == "--no-creation-stamps";
       continue;
     }
     if (i + 1 >= argc) Usage();
@@ -113,8 +130,14 @@ int main(int argc, char** argv) {
     } else if (option == "--line") {
       TheSettings.commandLine = value;
       lineGiven = true;
-    } else if (option == "--redirect") {
+    } else if (option == "--redirect" || option == "--redirect-new") {
       TheSettings.redirect = value;
+      TheSettings.redirectEmptied = option == "--redirect-new";
+    } else if (option == "--error") {
+      TheSettings.errorFile = value;
+    } else if (option == "--share") {
+      if (std::strcmp(value, "none") != 0 && std::strcmp(value, "write") != 0) Usage();
+      TheSettings.redirectShare = std::strcmp(value, "none") == 0 ? 0x40 : 0x20;
     } else if (option == "--screen") {
       TheSettings.screenFile = value;
     } else if (option == "--keys") {
@@ -145,6 +168,8 @@ int main(int argc, char** argv) {
       TheSettings.changeHow = text.substr(equals + 1);
     } else if (option == "--fail-find-first") {
       TheSettings.failFindFirst = static_cast<ULONG>(std::atoi(value));
+    } else if (option == "--fail-standard-info") {
+      TheSettings.failStandardInfo = static_cast<ULONG>(std::atoi(value));
     } else if (option == "--fail-find-next") {
       TheSettings.failFindNext = static_cast<ULONG>(std::atoi(value));
     } else if (option == "--attribute") {
@@ -174,6 +199,7 @@ int main(int argc, char** argv) {
 
   ScreenStart();
   ParseKeys(keys);
+  OpenStandardFiles();
   ULONG entry = 0, stack = 0;
   LoadProgram(program, entry, stack);
   Start(entry, stack);

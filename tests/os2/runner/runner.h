@@ -8,6 +8,8 @@
 // given in advance. It tests the program's reading of the API, not OS/2.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -19,6 +21,13 @@ struct Settings {
   std::string root;            // the host directory that is C:\ .
   std::string commandLine;     // the arguments, as one line
   std::string redirect;        // standard output to this file, or the console
+  bool redirectEmptied = false;   // the shell's > (else >>: appended to)
+  std::string errorFile;       // standard error to this file, or the console
+  ULONG redirectShare = 0x40;  // the shell's sharing mode on those files
+  bool noSharing = false;      // a system that neither checks sharing nor keeps open files
+  bool staleOpenEntries = false;  // the search lists an open file as it was opened
+  bool noCreationStamps = false;  // a volume without creation stamps (FAT)
+  ULONG failStandardInfo = 0;  // DosQueryFileInfo of a standard handle answers this (0: none)
   std::string screenFile;      // the cells at the end go here
   std::string keys;            // the keys, in the notation of ParseKeys
   int breakAtDelete = 0;       // the break comes just after the Nth deletion
@@ -72,6 +81,18 @@ void ChangeFileAtKey();
 // a break; a handler that does not take it leaves the system's default,
 // which ends the process.
 void RaiseSignal(ULONG which);
+
+// ---- standard_files.cpp: the standard handles --------------------------------
+
+// Opens the files the shell redirected standard output and error to.
+void OpenStandardFiles();
+// The host descriptor of standard handle 0-2 when it is a file, else -1.
+int StandardFile(ULONG handle);
+// Whether status is the file of a redirected standard handle; gives it as
+// the shell's open left it.
+bool StandardFileAtOpen(const struct stat& status, struct stat& atOpen);
+// DosWrite to standard output or error: the screen, or the file.
+ULONG WriteStandardHandle(ULONG handle, const char* bytes, ULONG count, ULONG& written);
 
 // ---- screen.cpp -----------------------------------------------------------------
 

@@ -1,0 +1,36 @@
+"""The DOSBox suite's share of the table of command-line refusals that
+every program runs (tests/support/command_line_refusals.txt): AGECUT.COM's
+rows, each run with standard output redirected to a file, so that what
+reaches the screen is standard error, which DOS's shell cannot redirect."""
+
+import dosbox
+from cases_console import folder_with, left_in, run
+from command_line_rows import rows
+from texts import exit_problems
+
+
+def refusal_cases():
+    def case(row):
+        def check(context):
+            folder = folder_with(context, {"old": 400})
+            outcome = run(context, mounts=[dosbox.Mount("C", folder)], tail="".join(" " + p for p in row.parameters),
+                          log="T:\\OUT.TXT")
+            problems = exit_problems(outcome, row.code)
+            if left_in(folder) != ["old"]:
+                problems.append(f"files: {left_in(folder)}")
+            screen = [line for line in ("".join(c for c, _ in cells).rstrip() for cells in outcome.cells) if line]
+            line = row.text.encode("latin-1") + b"\r\n"
+            if row.stream == "error":
+                if screen != [row.text]:
+                    problems.append(f"the screen (standard error): expected {[row.text]}, got {screen}")
+                if outcome.log:
+                    problems.append(f"standard output: expected nothing, got {outcome.log[:200]!r}")
+            else:
+                if screen:
+                    problems.append(f"the screen (standard error): expected nothing, got {screen}")
+                if b"\r\n" + line not in outcome.log:
+                    problems.append(f"standard output: expected the line {line!r}, got {outcome.log!r}")
+            return problems
+        return check
+
+    return [(row.name(), case(row)) for row in rows("AGECUT.COM")]
