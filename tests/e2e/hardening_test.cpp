@@ -43,7 +43,15 @@ std::vector<HostileName> HostileNames() {
       {"new\nline", "new?line"},
       {"tab\there", "tab?here"},
       {"bell\a\b\r", "bell???"},
-      {"bad\xff\xfe utf8", "bad\xff\xfe utf8"},
+      {"bad\xff\xfe utf8", "bad?? utf8"},
+      {"over\xc0\xaflong", "over??long"},                         // an overlong "/"
+      {"sur\xed\xa0\x80rogate", "sur???rogate"},                   // U+D800
+      {"cut\xe2\x82", "cut?"},                                      // the start of U+20AC
+      {"lines\xe2\x80\xa8\xe2\x80\xa9", "lines??"},                 // U+2028, U+2029
+      {"zero\xe2\x80\x8bwidth\xe2\x80\x8d", "zero?width?"},         // U+200B, U+200D
+      {"soft\xc2\xadhyphen\xef\xbb\xbf", "soft?hyphen?"},            // U+00AD, U+FEFF
+      {"tag\xf3\xa0\x80\x81\xf3\xa0\x81\xbf", "tag??"},             // U+E0001, U+E007F
+      {"select\xef\xb8\x8f", "select?"},                           // U+FE0F
       {"c1\xc2\x85next", "c1?next"},
       {"lone\x9b" "31m", "lone?31m"},
       {"osc\x1b]0;owned\x07", "osc?]0;owned?"},

@@ -317,13 +317,18 @@ TEST_P(Trust, LocksFromOutsideAPidNamespaceAreSeen) {
 
 // More exclusive locks held elsewhere than the kernel's list is read for:
 // each file is asked instead of the list being read again per question,
-// and a locked file still stays.
+// and a locked file still stays. The holder raises its own limit of open
+// files for them; a hard limit below that skips the test.
 TEST_P(Trust, ManyLocksElsewhereKeepTheCheckCheap) {
   if (!MachineCan("strace --seccomp-bpf -f -qq -e trace=none true")) GTEST_SKIP() << "strace is not installed";
+  const size_t kHeld = 1101;
+  if (!LockHolderCanHold(kHeld)) {
+    GTEST_SKIP() << "the holder needs " << kHeld << " open files and more than the hard limit allows (ulimit -Hn)";
+  }
   TempDir elsewhere;
   std::vector<std::string> held;
-  for (int i = 0; i < 1100; ++i) {
-    held.push_back(elsewhere / NumberedName("held", i));
+  for (size_t i = 0; i + 1 < kHeld; ++i) {
+    held.push_back(elsewhere / NumberedName("held", static_cast<int>(i)));
     MakeFile(held.back(), LocalTime(0), "");
   }
   MakeFile(dir / "locked", LocalTime(100));

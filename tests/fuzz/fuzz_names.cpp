@@ -1,6 +1,7 @@
 // Names through the host console, off a terminal: whatever the bytes, the
-// output holds no control character but the line end, no DEL and no C1
-// control (U+0080-U+009F, or a byte 80h-9Fh outside well-formed UTF-8).
+// output holds no control character but the line end, no DEL, nothing that
+// is not well-formed UTF-8 and none of the characters the console draws as
+// "?" (C1 and bidirectional controls, U+2028, U+2029, the invisible ones).
 #include <cstdint>
 #include <cstdlib>
 #include <string>

@@ -203,12 +203,39 @@ void StayOnOneProcessor() {
 
 }  // namespace
 
+namespace {
+
+// Descriptors a holder keeps beside its paths: the standard three, the pipe
+// that says it holds, the churned files' one at a time, with room to spare.
+constexpr rlim_t kHolderOwnFiles = 16;
+
+// Raises the soft limit of open files to hold count paths, as far as the
+// hard limit allows; an ordinary user's soft limit is often 1,024.
+void AllowOpenFiles(size_t count) {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  rlim_t wanted = static_cast<rlim_t>(count) + kHolderOwnFiles;
+  if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max > wanted ? wanted : limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+}  // namespace
+
+bool LockHolderCanHold(size_t count) {
+  struct rlimit limit {};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  return limit.rlim_max == RLIM_INFINITY || limit.rlim_max >= static_cast<rlim_t>(count) + kHolderOwnFiles;
+}
+
 LockHolder::LockHolder(const std::vector<std::string>& paths, Kind kind, const std::vector<std::string>& churning) {
   int ready[2];
   if (pipe(ready) != 0) std::abort();
   pid_t child = fork();
   if (child == 0) {
     close(ready[0]);
+    AllowOpenFiles(paths.size());
     if (!churning.empty()) StayOnOneProcessor();
     char taken = 'k';
     for (const std::string& path : paths) {

@@ -42,7 +42,8 @@ class TempDir {
 // constructor returns. With churning, it runs on one processor (so that all
 // its locks share one of the kernel's per-processor lists, newest first)
 // and, once it holds paths, flocks the churning files and lets them go,
-// over and over.
+// over and over. It raises its own limit of open files as far as its hard
+// limit allows where the paths need more (LockHolderCanHold).
 class LockHolder {
  public:
   enum class Kind { Flock, Posix, Ofd, Lease };
@@ -56,6 +57,10 @@ class LockHolder {
   int pid_ = -1;
   bool holding_ = false;
 };
+
+// Whether a LockHolder may open count paths at once: the hard limit of open
+// files leaves room for them beside the standard descriptors.
+bool LockHolderCanHold(size_t count);
 
 // Old files in directory named after each kind of exclusive lock, each
 // held by another process: kLockedNames, sorted. Empty when a lock could not

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/systems/posix/invisible.h"
+
 namespace checks {
 namespace {
 
@@ -32,13 +34,11 @@ size_t OwnSequenceLength(const std::string& text, size_t i) {
   return j < text.size() && (text[j] == 'm' || text[j] == 'C') ? j + 1 - i : 0;
 }
 
-// U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069: they can make a
-// text read reversed.
-bool IsBidiControl(const std::string& text, size_t i) {
-  unsigned a = ByteAt(text, i), b = ByteAt(text, i + 1), c = ByteAt(text, i + 2);
-  if (a == 0xD8 && b == 0x9C) return true;
-  if (a != 0xE2) return false;
-  return (b == 0x80 && (c == 0x8E || c == 0x8F || (c >= 0xAA && c <= 0xAE))) || (b == 0x81 && c >= 0xA6 && c <= 0xA9);
+// The character of the well-formed sequence of length bytes at text[i].
+char32_t CharacterAt(const std::string& text, size_t i, size_t length) {
+  char32_t character = ByteAt(text, i) & (length == 2 ? 0x1F : length == 3 ? 0x0F : 0x07);
+  for (size_t k = 1; k < length; ++k) character = (character << 6) | (ByteAt(text, i + k) & 0x3F);
+  return character;
 }
 
 }  // namespace
@@ -62,13 +62,8 @@ size_t FirstSteeringByte(const std::string& output, bool onTerminal) {
       continue;
     }
     size_t length = SequenceLength(output, i);
-    if (length == 0) {
-      if (c <= 0x9F) return i;  // a lone C1 byte
-      ++i;
-      continue;
-    }
-    if (c == 0xC2 && ByteAt(output, i + 1) <= 0x9F) return i;  // U+0080-U+009F
-    if (IsBidiControl(output, i)) return i;
+    if (length == 0) return i;  // not well-formed UTF-8
+    if (InvisibleOrSteering(CharacterAt(output, i, length))) return i;
     i += length;
   }
   return std::string::npos;

@@ -3,9 +3,11 @@
 // On a terminal it acts as a text screen: colours become ANSI sequences,
 // the host wraps after the terminal's last column itself, and a line feed
 // keeps the column. Off a terminal the output is plain text with Unix line
-// ends. Control characters and C1 controls are drawn as "?" in either case,
-// so output can never steer the terminal. Output is held at most until a
-// line end, a key read or the exit; output.cpp writes it.
+// ends. In either case text is read as UTF-8, and control characters, bytes
+// that are not well-formed UTF-8 and the characters that steer a terminal or
+// show as nothing (invisible.h) are drawn as "?", so output can never steer
+// the terminal and two different names never look alike. Output is held at
+// most until a line end, a key read or the exit; output.cpp writes it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
 #include "platform/systems/posix/echo.h"
+#include "platform/systems/posix/invisible.h"
 #include "platform/systems/posix/output.h"
 #include "platform/systems/posix/screen.h"
 #include "platform/systems/posix/signals.h"
@@ -98,14 +101,11 @@ bool Continues(unsigned char byte) {
   }
 }
 
-// Whether the held, complete sequence is a C1 control (U+0080 to U+009F) or
-// a bidirectional control (U+061C, U+200E, U+200F, U+202A to U+202E,
-// U+2066 to U+2069), which could make a name read reversed.
-bool SteersTheTerminal() {
-  unsigned a = Pending[0], b = Pending[1], c = Pending[2];
-  if (PendingLength == 2) return (a == 0xC2 && b <= 0x9F) || (a == 0xD8 && b == 0x9C);
-  if (PendingLength != 3 || a != 0xE2) return false;
-  return (b == 0x80 && (c == 0x8E || c == 0x8F || (c >= 0xAA && c <= 0xAE))) || (b == 0x81 && c >= 0xA6 && c <= 0xA9);
+// The character of the held, complete sequence.
+char32_t PendingCharacter() {
+  char32_t character = Pending[0] & (PendingLength == 2 ? 0x1F : PendingLength == 3 ? 0x0F : 0x07);
+  for (int i = 1; i < PendingLength; ++i) character = (character << 6) | (Pending[i] & 0x3F);
+  return character;
 }
 
 void ControlCharacter(unsigned char c) {
@@ -160,16 +160,12 @@ void ScreenStart(bool outputClosed) {
   }
 }
 
-// The held bytes did not form a well-formed sequence: each goes out alone,
-// a byte 80h-9Fh (a C1 control in an 8-bit terminal) as "?".
+// The held bytes are the start of a sequence cut short: one "?" stands for
+// them, as for any other byte that is not well-formed UTF-8 (an 8-bit
+// terminal would read one as a C1 control, a UTF-8 one would draw nothing
+// or a mark that a different byte draws alike).
 void ReleasePendingCharacter() {
-  for (int i = 0; i < PendingLength; ++i) {
-    if (Pending[i] >= 0x80 && Pending[i] <= 0x9F) {
-      DrawStandIn(PendingAttribute);
-    } else {
-      DrawCell(&Pending[i], 1, PendingAttribute);
-    }
-  }
+  if (PendingLength > 0) DrawStandIn(PendingAttribute);
   PendingLength = 0;
   PendingNeed = 0;
 }
@@ -210,7 +206,7 @@ void ConsoleWrite(char c) {
     if (Continues(byte)) {
       Pending[PendingLength++] = byte;
       if (PendingLength == PendingNeed) {
-        if (SteersTheTerminal()) {
+        if (InvisibleOrSteering(PendingCharacter())) {
           DrawStandIn(PendingAttribute);
         } else {
           DrawCell(Pending, PendingLength, PendingAttribute);
@@ -230,10 +226,10 @@ void ConsoleWrite(char c) {
     PendingLength = 1;
     PendingNeed = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
     PendingAttribute = Attribute;
-  } else if (byte <= 0x9F) {
-    DrawStandIn(Attribute);
   } else {
-    DrawCell(&byte, 1, Attribute);
+    // A continuation byte with no start, or a byte that starts no
+    // well-formed sequence (C0h, C1h: overlong; F5h-FFh: past U+10FFFF).
+    DrawStandIn(Attribute);
   }
 }
 
