@@ -103,9 +103,14 @@ int TryLinks(const char* name, const char* to) {
   }
   LinksKnown = true;
   // A second name left would make the move below a rename onto the same
-  // file, which does nothing: the entry would stay under its name.
-  KernelCalled();
-  return unlinkat(AT_FDCWD, to, 0) == 0 ? 0 : DosError(errno);
+  // file, which does nothing: the entry would stay under its name. Where
+  // it cannot be taken away (every unlink failing), the file keeps both
+  // names and this deletion is refused.
+  for (int tries = 0; tries < 2; ++tries) {
+    KernelCalled();
+    if (unlinkat(AT_FDCWD, to, 0) == 0) return 0;
+  }
+  return DosError(errno);
 }
 
 // Moves the entry to its private name, never over an entry there. Where
