@@ -16,7 +16,7 @@
 // file judged, and one written through a descriptor held open has the same
 // moment in either way; the run's own log in the directory would cost a
 // signal and a read at every line. The run's own doings cause no event
-// but its moves to the private name: deletions (IN_DELETE) are not
+// but its moves to its private names: deletions (IN_DELETE) are not
 // watched. Where the watch cannot be had (a failing call, no descriptor or
 // watch left, a file system that others can change without this kernel
 // seeing it: NFS, SMB, FUSE, cluster file systems), every deletion is set
