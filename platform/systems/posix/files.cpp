@@ -10,10 +10,13 @@
 // look that says so is the last call of the kernel before the unlink, and
 // that unlink by name is taken only while no other process has been seen
 // changing the directory (watch.cpp); otherwise the entry is set aside,
-// checked and unlinked (set_aside.cpp). Only a name exchanged between the
-// look and the unlink before any change of others could be seen (at most
-// the one file being deleted then) goes unseen; rm and find leave that
-// moment open at every file.
+// checked and unlinked (set_aside.cpp) wherever the file system can undo
+// that move, and unlinked by name where it cannot. Only a name exchanged
+// between the look and the unlink before any change of others could be
+// seen (at most the one file being deleted then), or at any file where no
+// move can be undone, goes unseen; rm and find leave that moment open at
+// every file. An entry under a private name of the set-aside is what an
+// interrupted run left: kept, whatever its age.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
