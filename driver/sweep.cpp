@@ -79,7 +79,7 @@ const char* KeptReason(int status) {
     case kKeptMayBeOwnOutput: return "may be this run's output";
     case kKeptNotADosName: return "not a DOS name";
     case kKeptImpossibleDate: return "date not valid";
-    case kKeptLeftOver: return "left by an interrupted run";
+    case kKeptLeftOver: return "left by an interrupted run; rename it back to keep it";
     default: return "not judged";
   }
 }

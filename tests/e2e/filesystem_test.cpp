@@ -23,7 +23,8 @@ AGECUT_PROGRAM_SUITE(FileSystems);
 // file system numbers its devices and inodes (btrfs subvolumes, overlay
 // layers on different file systems).
 TEST_P(FileSystems, LockedFilesStayEverywhere) {
-  for (Mount::Kind kind : {Mount::Kind::Btrfs, Mount::Kind::Xfs, Mount::Kind::Tmpfs, Mount::Kind::Overlay}) {
+  for (Mount::Kind kind : {Mount::Kind::Btrfs, Mount::Kind::Xfs, Mount::Kind::Tmpfs, Mount::Kind::Overlay,
+                           Mount::Kind::Fusefat, Mount::Kind::ExfatFuse}) {
     Mount mount(kind);
     if (!mount.mounted()) {
       std::printf("%s: skipped, %s\n", Mount::Name(kind), mount.why().c_str());
@@ -43,6 +44,51 @@ TEST_P(FileSystems, LockedFilesStayEverywhere) {
     EXPECT_EQ(Names(here), kept)
         << Mount::Name(kind) << "\n" << result.output;
     EXPECT_NE(result.output.find("file: free - deleted."), std::string::npos) << Mount::Name(kind);
+  }
+}
+
+// FUSE file systems that neither move without replacing nor make hard
+// links (fusefat, whose move also resets the date; exfat-fuse): a move
+// aside could not be undone exactly, so none is made. Each old file goes
+// by name after its last look, in every mode; nothing stays under a
+// private name, and what stays keeps its date.
+TEST_P(FileSystems, WhereAMoveCannotBeUndoneEachFileGoesByName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string answers;
+  } cases[] = {
+      {{"/D:30"}, ""},
+      {{"/D:30", "/V"}, ""},
+      {{"/D:30", "/P", "/V"}, "y\ny\ny\n"},
+  };
+  for (Mount::Kind kind : {Mount::Kind::Fusefat, Mount::Kind::ExfatFuse}) {
+    Mount mount(kind);
+    if (!mount.mounted()) {
+      std::printf("%s: skipped, %s\n", Mount::Name(kind), mount.why().c_str());
+      continue;
+    }
+    std::string here = mount.path();
+    for (const Case& c : cases) {
+      std::string what = std::string(Mount::Name(kind)) + " " + c.args.back();
+      for (const char* name : {"a", "b", "c"}) MakeFile(here + "/" + name, LocalTime(100));
+      MakeFile(here + "/young", LocalTime(1));
+      struct stat before {};
+      ASSERT_EQ(lstat((here + "/young").c_str(), &before), 0) << what;
+      Options options;
+      options.directory = here;
+      options.input = c.answers;
+      Result result = Run(c.args, options);
+      EXPECT_EQ(result.exitCode, 0) << what << result.errors;
+      EXPECT_EQ(Names(here), std::vector<std::string>{"young"}) << what << "\n" << result.output;
+      EXPECT_EQ(Count(result.output, "could not be deleted"), 0) << what << "\n" << result.output;
+      if (c.args.back() != "/D:30") {
+        EXPECT_EQ(Count(result.output, " - deleted.\n"), 3) << what << result.output;
+      }
+      struct stat after {};
+      ASSERT_EQ(lstat((here + "/young").c_str(), &after), 0) << what;
+      EXPECT_EQ(after.st_mtime, before.st_mtime) << what;
+      unlink((here + "/young").c_str());
+    }
   }
 }
 

@@ -11,6 +11,8 @@ const char* Mount::Name(Kind kind) {
     case Kind::Xfs: return "xfs";
     case Kind::Tmpfs: return "tmpfs";
     case Kind::Overlay: return "overlay";
+    case Kind::Fusefat: return "fusefat";
+    case Kind::ExfatFuse: return "exfat-fuse";
   }
   return "?";
 }

@@ -1,7 +1,8 @@
 // File systems of several kinds (tests/support/file_system.sh), mounted for
 // one test inside a temporary directory and unmounted when the test is done.
-// Mounting needs root (and loop devices for btrfs and xfs); where it fails,
-// mounted() is false and why() says so, so the test can be skipped.
+// Mounting needs root (and loop devices for btrfs, xfs and exfat-fuse, FUSE
+// for fusefat and exfat-fuse); where it fails, mounted() is false and why()
+// says so, so the test can be skipped.
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@ namespace e2e {
 
 class Mount {
  public:
-  enum class Kind { Btrfs, Xfs, Tmpfs, Overlay };
+  enum class Kind { Btrfs, Xfs, Tmpfs, Overlay, Fusefat, ExfatFuse };
   explicit Mount(Kind kind);
   ~Mount();
   Mount(const Mount&) = delete;

@@ -29,6 +29,7 @@ ERRORS = {
     "getdents64": ["EIO", "EINTR", "ENOMEM"],
     "unlinkat": ["EIO", "EACCES", "EPERM", "EBUSY", "EINTR", "ENOMEM"],
     "renameat2": ["EIO", "ENOSPC", "EACCES", "EPERM", "EBUSY", "EINTR"],
+    "renameat": ["EIO", "ENOSPC", "EACCES", "EPERM", "EBUSY", "EINTR"],
     "linkat": ["EIO", "ENOSPC", "EACCES", "EPERM", "EINTR"],
     "fcntl": ["EBADF", "EINTR", "ENOLCK", "EIO"],
     "flock": ["EIO", "EBADF", "ENOLCK", "EINTR", "EAGAIN"],
@@ -109,7 +110,7 @@ def parse_trace(text, classify):
         elif first.lstrip("-").isdigit() and call not in ("brk", "getrandom", "mmap"):
             where = files.get(int(first), f"fd {first}")
             if call in ("newfstatat", "statx", "readlinkat", "faccessat", "faccessat2", "unlinkat",
-                        "renameat2", "linkat") and strings and strings[0]:
+                        "renameat2", "renameat", "linkat") and strings and strings[0]:
                 where = f"{where}/{role_of_path(strings[0], classify)}"
             if call == "fcntl":
                 where += " " + rest.split(",")[1].strip().split(")")[0]

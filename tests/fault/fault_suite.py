@@ -83,7 +83,8 @@ def run_mode(pool, settings, mode, the_tier):
     for result in results[:TRACE_RUNS]:
         seen += calls.parse_trace(result["trace"], modes.classify)
         result["trace"] = ""
-    points = calls.points(seen, the_tier)
+    # A call the mode fails throughout is not failed once more.
+    points = [p for p in calls.points(seen, the_tier) if p[0] not in {c for c, _ in mode.faults}]
     jobs = [(settings, mode.name, TRACE_RUNS + 1 + i, point, False) for i, point in enumerate(points)]
     results += pool.map(work, jobs, chunksize=1)
     violations = [r for r in results if r["problems"]]

@@ -99,6 +99,27 @@ class Fixture:
         """The names in the order the directory lists them."""
         return os.listdir(self.dir)
 
+    def _second_name(self, name):
+        """Whether name is a private name that is only a second link of a
+        file still under its own name: what a put-back by link leaves
+        where the private name then cannot be unlinked (every unlink
+        failing), or the link that tries whether the file system makes
+        any. Nothing is hidden by it."""
+        if not name.startswith(".agecut-"):
+            return False
+        try:
+            extra = os.lstat(self._path(name))
+        except OSError:
+            return False
+        for own in self.roles:
+            try:
+                kept = os.lstat(self._path(own))
+            except OSError:
+                continue
+            if (kept.st_dev, kept.st_ino) == (extra.st_dev, extra.st_ino):
+                return True
+        return False
+
     def changed(self):
         """What must stay and is gone or changed: a list of texts."""
         problems = []
@@ -115,7 +136,8 @@ class Fixture:
             elif now != then:
                 problems.append(f"{name} ({role}) was changed")
         for name in sorted(set(os.listdir(self.dir)) - set(self.roles)):
-            problems.append(f"{name} was left in the directory (no entry of the fixture)")
+            if not self._second_name(name):
+                problems.append(f"{name} was left in the directory (no entry of the fixture)")
         for path, then in self.before_outside.items():
             if snapshot(os.path.join(self.root, path)) != then:
                 problems.append(f"{path} is gone or changed")

@@ -17,6 +17,10 @@ class Mode:
     stderr: str = "outside"  # outside, dir (err.log in it)
     namespace: bool = False  # inside unshare --pid --fork --mount-proc: each file asked about locks
     stay: tuple = ()  # old files a mode keeps (those no mask matches)
+    # Faults of every run of the mode, each (call, error) lasting from the
+    # call's first N: the file system or kernel the mode stands for. The
+    # injection of a run comes on top of them.
+    faults: tuple = ()
 
     def own_names(self):
         names = []
@@ -39,6 +43,17 @@ MODES = {m.name: m for m in [
     Mode("mask", args=("/D:30", "/V", "old1", "old3", "*5"), record="verbose", stay=("old2", "old4", "old6")),
     Mode("dos", program="agecut-dos", args=("/D:30", "/V"), record="verbose", stdout="dir"),
     Mode("lock_question", args=("/D:30", "/V"), record="verbose", stdout="dir", namespace=True),
+    # A refused watch: every deletion set aside. Without RENAME_NOREPLACE
+    # too (NFS): moved by a plain rename, a wrong file put back by a link.
+    # Without hard links as well (fusefat, exfat-fuse): nothing set aside,
+    # each file deleted by name after its last look.
+    Mode("unwatched", args=("/D:30", "/V"), record="verbose", stdout="pipe", faults=(("inotify_init1", "EMFILE"),)),
+    Mode("no_replace", args=("/D:30", "/V"), record="verbose", stdout="pipe",
+         faults=(("inotify_init1", "EMFILE"), ("renameat2", "EINVAL"))),
+    Mode("prompt_no_replace", args=("/D:30", "/P"), record="prompt", stdin="asked", stdout="pipe",
+         faults=(("renameat2", "EINVAL"),)),
+    Mode("no_links", args=("/D:30", "/V"), record="verbose", stdout="pipe",
+         faults=(("inotify_init1", "EMFILE"), ("renameat2", "EINVAL"), ("linkat", "EPERM"))),
     Mode("standard_files", args=("/D:-1", "/V"), days=-1, record="verbose", stdin="dir", stdout="dir",
          stderr="dir"),
 ]}
@@ -46,6 +61,8 @@ MODES = {m.name: m for m in [
 
 def classify(name):
     """The kind of a fixture entry, for naming where a call comes from."""
+    if name.startswith(".agecut-"):
+        return "private name"
     if name.startswith("old"):
         return "old file"
     if name.startswith("new"):

@@ -27,12 +27,14 @@ class Settings:
 
 def command(settings, mode, root, point, trace):
     argv = [os.path.join(settings.programs, mode.program), *mode.args]
+    base = [arg for call, error in mode.faults for arg in ("-e", f"inject={call}:error={error}:when=1+")]
     if point is not None:
         call, error, n, lasting = point
-        argv = ["strace", "-o", os.path.join(root, "trace.txt"), "-e", f"trace={call}",
+        traced = ",".join([call] + [c for c, _ in mode.faults])
+        argv = ["strace", "-o", os.path.join(root, "trace.txt"), "-e", f"trace={traced}", *base,
                 "-e", f"inject={call}:error={error}:when={n}{'+' if lasting else ''}", *argv]
-    elif trace:
-        argv = ["strace", "-o", os.path.join(root, "trace.txt"), *argv]
+    elif trace or base:
+        argv = ["strace", "-o", os.path.join(root, "trace.txt"), *base, *argv]
     if mode.namespace:
         argv = ["unshare", "--pid", "--fork", "--mount-proc", *argv]
     return argv
@@ -136,7 +138,9 @@ def run(settings, mode, index, point=None, trace=False):
     if os.path.exists(trace_path):
         with open(trace_path, encoding="latin-1") as f:
             trace_text = f.read()
-        injected = next((line for line in trace_text.splitlines() if "(INJECTED)" in line), "")
+        own = point[0] if point is not None else None
+        injected = next((line for line in trace_text.splitlines()
+                         if "(INJECTED)" in line and (own is None or line.startswith(own + "("))), "")
     if not problems:
         shutil.rmtree(root, ignore_errors=True)
     return {"mode": mode.name, "point": point, "status": status, "problems": problems, "injected": injected,

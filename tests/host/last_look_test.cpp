@@ -98,5 +98,44 @@ TEST_F(HostTest, ASetAsideDeletionNeedsNoFlagOfTheFileSystem) {
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"other"});
 }
 
+// A private name already taken (by a killed run of the same process
+// number, or by chance) is no reason to refuse: the run's mark is chosen
+// again, and what held the name is left as it was.
+TEST_F(HostTest, ATakenPrivateNameIsNoReasonToRefuse) {
+  MakeFile("looked", LocalTime(100), "x");
+  std::string mark = SetAsideName();
+  for (const std::string& taken : {mark, mark + "-looked"}) MakeFile(taken, LocalTime(0), "keep");
+  struct stat looked {};
+  ASSERT_EQ(lstat("looked", &looked), 0);
+  EXPECT_EQ(DeleteSetAside("looked", looked), 0);
+  EXPECT_FALSE(Exists(dir / "looked"));
+  EXPECT_NE(SetAsideName(), mark);
+  for (const std::string& taken : {mark, mark + "-looked"}) EXPECT_EQ(Contents(dir / taken), "keep") << taken;
+  EXPECT_EQ(Names(dir.path()).size(), 2u);
+}
+
+// Without RENAME_NOREPLACE and without hard links (fusefat, exfat-fuse) a
+// file moved aside could not be put back exactly: nothing is moved, the
+// run deletes by name after its last look, and no private name is left.
+TEST_F(HostTest, WithoutTheFlagAndHardLinksNothingIsMovedAside) {
+  MakeFile("old1", LocalTime(100), "x");
+  MakeFile("old2", LocalTime(100), "x");
+  int result = InChild([] {
+    if (!FailCall(SYS_renameat2, EINVAL, 4, RENAME_NOREPLACE) || !FailCall(SYS_linkat, EPERM, -1, 0)) {
+      return kNoFilter;
+    }
+    struct stat looked {};
+    if (lstat("old1", &looked) != 0) return 10;
+    if (DeleteSetAside("old1", looked) != kSetAsideCannotUndo) return 11;
+    if (SetAsideUndoable() || lstat("old1", &looked) != 0) return 12;
+    if (Open("old1") != 0 || RemoveFile("old1") != 0) return 13;
+    if (Open("old2") != 0 || RemoveFile("old2") != 0) return 14;
+    return 0;
+  });
+  if (result == kNoFilter) GTEST_SKIP() << "seccomp filters cannot be set here";
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(Names(dir.path()).empty());
+}
+
 }  // namespace
 }  // namespace e2e

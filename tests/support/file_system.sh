@@ -13,8 +13,20 @@
 #
 # KIND: btrfs (in a subvolume, whose device number differs from the file
 # system's), xfs, tmpfs, overlay (upper layer on a tmpfs, lower layer on the
-# file system of BASE).
+# file system of BASE), fusefat and exfat-fuse (FUSE servers on a loop image:
+# neither moves without replacing nor makes hard links; fusefat's move also
+# resets the date).
 set -u
+
+# A FUSE server mounts in the background: waited for, up to 5 s.
+wait_mounted() {
+  local tries
+  for tries in $(seq 50); do
+    mountpoint -q "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 mount_kind() {
   local kind=$1 base=$2
@@ -35,6 +47,17 @@ mount_kind() {
         mount -t overlay overlay \
           -o "lowerdir=$base/lower,upperdir=$base/layers/upper,workdir=$base/layers/work" "$base/mount" &&
         echo "$base/mount" ;;
+    fusefat)
+      command -v fusefat >/dev/null && command -v mkfs.vfat >/dev/null &&
+        truncate -s 64M "$base/image" && mkfs.vfat "$base/image" >/dev/null 2>&1 &&
+        fusefat -o rw+ "$base/image" "$base/mount" >/dev/null 2>&1 && wait_mounted "$base/mount" &&
+        echo "$base/mount" ;;
+    exfat-fuse)
+      command -v mount.exfat-fuse >/dev/null && command -v mkfs.exfat >/dev/null &&
+        truncate -s 64M "$base/image" && mkfs.exfat "$base/image" >/dev/null 2>&1 &&
+        losetup -f --show "$base/image" >"$base/loop" &&
+        mount.exfat-fuse "$(cat "$base/loop")" "$base/mount" >/dev/null 2>&1 && wait_mounted "$base/mount" &&
+        echo "$base/mount" ;;
     *) echo "unknown kind $kind" >&2; return 2 ;;
   esac
 }
@@ -43,6 +66,10 @@ unmount_all() {
   local base=$1
   umount -l "$base/mount" 2>/dev/null
   umount -l "$base/layers" 2>/dev/null
+  if [ -f "$base/loop" ]; then
+    losetup -d "$(cat "$base/loop")" 2>/dev/null
+    rm -f "$base/loop"
+  fi
   rm -rf "$base/image"
   return 0
 }

@@ -197,7 +197,7 @@ TEST_F(ListRun, FilesKeptForAReasonAreNamedInEveryMode) {
     }
     EXPECT_EQ(text.find("young"), std::string::npos) << text;
     bool listing = c.args.back() == "/L";
-    EXPECT_EQ(text.find("file: stale - kept (left by an interrupted run).") != std::string::npos, !listing)
+    EXPECT_EQ(text.find("file: stale - kept (left by an interrupted run; rename it back to keep it).") != std::string::npos, !listing)
         << text;
     if (!c.count.empty()) {
       EXPECT_NE(text.find(c.count), std::string::npos) << text;

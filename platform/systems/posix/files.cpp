@@ -10,10 +10,13 @@
 // look that says so is the last call of the kernel before the unlink, and
 // that unlink by name is taken only while no other process has been seen
 // changing the directory (watch.cpp); otherwise the entry is set aside,
-// checked and unlinked (set_aside.cpp). Only a name exchanged between the
-// look and the unlink before any change of others could be seen (at most
-// the one file being deleted then) goes unseen; rm and find leave that
-// moment open at every file.
+// checked and unlinked (set_aside.cpp) wherever the file system can undo
+// that move, and unlinked by name where it cannot. Only a name exchanged
+// between the look and the unlink before any change of others could be
+// seen (at most the one file being deleted then), or at any file where no
+// move can be undone, goes unseen; rm and find leave that moment open at
+// every file. An entry under a private name of the set-aside is what an
+// interrupted run left: kept, whatever its age.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -75,6 +78,18 @@ bool SameFile(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
+// The look that decides, the last call of the kernel before the unlink:
+// the file is looked at again unless the look it was judged by still is.
+// 0, an error number, or general failure for a file that is not the one
+// judged any more.
+int LookLast(const char* path, const struct stat& first, unsigned lookedAt, struct stat& status) {
+  if (KernelCallCount() == lookedAt) return 0;
+  KernelCalled();
+  if (fstatat(AT_FDCWD, path, &status, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
+  // Not the file judged: kept, with no reason the system gave.
+  return SameFile(first, status) ? 0 : kErrorGeneralFailure;
+}
+
 // FAT packed local time; before 1980 counts as its first moment, after 2107
 // as the last one a stamp can hold.
 std::uint32_t PackStamp(time_t when) {
@@ -108,6 +123,7 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   Opened.keyReads = KeyReadCount();
   Opened.valid = false;
   const struct stat& status = Opened.status;
+  if (IsSetAsideName(path) && !S_ISDIR(status.st_mode)) return kKeptLeftOver;
   if (!S_ISREG(status.st_mode)) return kErrorAccessDenied;
   if (!(status.st_mode & S_IWUSR)) return kErrorAccessDenied;
   if (!MayReadAndWrite(status, path)) return kErrorAccessDenied;
@@ -138,6 +154,7 @@ int RemoveFile(const ShortString& name) {
   if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
   char path[256];
   ToCString(name, path);
+  if (IsSetAsideName(path)) return kKeptLeftOver;
   // The file that was judged must still be the one under this name: not
   // replaced by another file, a directory or a link since, nor written to.
   bool judged = Opened.valid && Opened.name == name;
@@ -161,21 +178,21 @@ int RemoveFile(const ShortString& name) {
   bool waited = judged && KeyReadCount() != Opened.keyReads;
   bool fast = !waited && OthersQuiet();
   struct stat status = first;
-  if (KernelCallCount() != lookedAt) {
-    KernelCalled();
-    if (fstatat(AT_FDCWD, path, &status, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
-    // Not the file judged: kept, with no reason the system gave.
-    if (!SameFile(first, status)) return kErrorGeneralFailure;
-  }
+  if (int changed = LookLast(path, first, lookedAt, status)) return changed;
   if (S_ISDIR(status.st_mode)) return kErrorAccessDenied;
   if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return kErrorAccessDenied;
   if (S_ISREG(status.st_mode) && IsOwnStandardFile(status)) return kErrorAccessDenied;
-  if (fast && NothingArrived()) {
+  // Where a move aside could not be undone exactly, the deletion goes by
+  // name after the last look, as find's does.
+  unsigned lastLook = KernelCallCount();
+  bool byName = (fast && NothingArrived()) || !SetAsideUndoable();
+  int refused = byName ? kSetAsideCannotUndo : DeleteSetAside(path, status);
+  if (refused == kSetAsideCannotUndo) {
+    if (int changed = LookLast(path, first, lastLook, status)) return changed;
     KernelCalled();
-    if (unlinkat(AT_FDCWD, path, 0) != 0) return DosError(errno);
-  } else if (int refused = DeleteSetAside(path, status)) {
-    return refused;
+    refused = unlinkat(AT_FDCWD, path, 0) == 0 ? 0 : DosError(errno);
   }
+  if (refused != 0) return refused;
   Removed = static_cast<std::uint64_t>(status.st_size);
   if (judged) Opened.valid = false;  // a later file of that name is judged anew
   return 0;

@@ -16,7 +16,7 @@
 // file judged, and one written through a descriptor held open has the same
 // moment in either way; the run's own log in the directory would cost a
 // signal and a read at every line. The run's own doings cause no event
-// but its moves to the private name: deletions (IN_DELETE) are not
+// but its moves to its private names: deletions (IN_DELETE) are not
 // watched. Where the watch cannot be had (a failing call, no descriptor or
 // watch left, a file system that others can change without this kernel
 // seeing it: NFS, SMB, FUSE, cluster file systems), every deletion is set
@@ -105,10 +105,14 @@ bool Begin() {
   return inotify_add_watch(Watch, ".", kOthersChange | IN_ONLYDIR) >= 0;
 }
 
-// Only the run's own moves to its private name are not another's.
+// Only the run's own moves to its private names (its mark, alone or
+// followed by "-" and a name) are not another's.
 bool OwnEvent(const inotify_event& event) {
   if (event.len == 0 || (event.mask & (IN_Q_OVERFLOW | IN_IGNORED | IN_UNMOUNT | IN_ISDIR)) != 0) return false;
-  return (event.mask & IN_MOVED_TO) != 0 && std::strcmp(event.name, SetAsideName()) == 0;
+  const char* mark = SetAsideName();
+  std::size_t length = std::strlen(mark);
+  return (event.mask & IN_MOVED_TO) != 0 && std::strncmp(event.name, mark, length) == 0 &&
+         (event.name[length] == '\0' || event.name[length] == '-');
 }
 
 // Reads what has come; false at the first event of others', and when the
