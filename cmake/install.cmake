@@ -5,6 +5,7 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The two programs of the host system (AGECUT_HOST_SYSTEM), whichever it is.
 install(TARGETS agecut-dos agecut-os2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # `agecut` is agecut-os2 under the name its usage text prints, and the manual
@@ -21,6 +22,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/agecut.1 ${agecut_links}/man1/agecut-do
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The Debian package is made of a POSIX host system's tree only.
+if(NOT AGECUT_HOST_SYSTEM STREQUAL "posix")
+  return()
+endif()
 set(AGECUT_MAINTAINER "agecut developers <agecut@example.org>"
   CACHE STRING "The Maintainer field of the Debian package")
 set(CPACK_PACKAGE_NAME agecut)
