@@ -122,18 +122,25 @@ ClockReading ReadClock() {
 
 namespace {
 
+// The next entry that is still there and that the mask lets through: each
+// of its hidden, system and directory bits also in the mask.
 int Deliver(SearchRecord& record) {
-  if (fake::SearchPosition >= TheState.entries.size()) return TheState.searchEndStatus;
-  const fake::Entry& entry = TheState.entries[fake::SearchPosition++];
-  record.name = ShortString::FromBytes(entry.name.data(), static_cast<int>(entry.name.size()));
-  record.attribute = entry.attribute;
-  record.size = entry.size;
-  record.lookStatus = entry.lookStatus;
-  return 0;
+  constexpr std::uint8_t kMasked = kAttrHidden | kAttrSystem | kAttrDirectory;
+  for (;;) {
+    if (fake::SearchPosition >= TheState.entries.size()) return TheState.searchEndStatus;
+    const fake::Entry& entry = TheState.entries[fake::SearchPosition++];
+    if (entry.removed || (entry.attribute & kMasked & ~TheState.mask) != 0) continue;
+    record.name = ShortString::FromBytes(entry.name.data(), static_cast<int>(entry.name.size()));
+    record.attribute = entry.attribute;
+    record.size = entry.size;
+    record.lookStatus = entry.lookStatus;
+    return 0;
+  }
 }
 
-const fake::Entry* Find(const ShortString& name) {
-  for (const fake::Entry& entry : TheState.entries) {
+fake::Entry* Find(const ShortString& name) {
+  for (fake::Entry& entry : TheState.entries) {
+    if (entry.removed) continue;
     if (ShortString::FromBytes(entry.name.data(), static_cast<int>(entry.name.size())) == name) return &entry;
   }
   return nullptr;
@@ -179,10 +186,11 @@ void CloseFile(FileHandle) {
 
 int RemoveFile(const ShortString& name) {
   TheState.events.push_back("remove " + fake::Bytes(name));
-  const fake::Entry* entry = Find(name);
+  fake::Entry* entry = Find(name);
   if (entry == nullptr) return kErrorFileNotFound;
   if (entry->removeStatus == 0) {
     fake::RemovedBytes = entry->removedSize >= 0 ? static_cast<std::uint64_t>(entry->removedSize) : entry->size;
+    entry->removed = true;
   }
   return entry->removeStatus;
 }

@@ -33,6 +33,7 @@ struct Entry {
   std::uint64_t size = 0;
   int lookStatus = 0;             // the search record's lookStatus
   std::int64_t removedSize = -1;  // RemovedSize after its removal; -1: size
+  bool removed = false;  // deleted: no longer searched, opened or removed
 };
 
 struct State {
@@ -51,6 +52,8 @@ struct State {
   std::deque<DateReading> dates;
   // Directory.
   std::string directory = "C:\\WORK";
+  // Delivered in this order, each whose hidden, system and directory bits
+  // are in the search's mask.
   std::vector<Entry> entries;
   int searchFirstStatus = 0;  // 0: deliver the entries
   int searchEndStatus = kErrorNoMoreFiles;  // what the search says after the last entry
