@@ -1,6 +1,7 @@
 // How a run on a real text-mode system ends (run_end.h).
 #include "platform/shared/run_end.h"
 
+#include "platform/exit_codes.h"
 #include "platform/platform.h"
 #include "platform/shared/standard_output.h"
 
@@ -9,7 +10,7 @@ void EndWithRefusal(const char* why) {
   for (const char* c = why; *c != '\0'; ++c) ConsoleWrite(*c);
   ConsoleNewLine();
   SetForeground(7);
-  ExitProgram(64);
+  ExitProgram(kExitCommandLineRefused);
 }
 
 void ExitProgram(std::uint8_t code) {

@@ -37,4 +37,3 @@ void ReleaseBreak();
 
 // ---- process.cpp: Terminate (standard_output.h) ---------------------------
 
-inline constexpr std::uint8_t kBreakExit = 255;
