@@ -235,6 +235,10 @@ struct Refusal {
 };
 constexpr int kAnyError = -1;
 constexpr int kUnchecked = -2;  // platform.h leaves it open (a medium's failures show at the deletion)
+// kErrorSharingViolation, or 0 from a system that finds the holder only at
+// the deletion (the POSIX system where the kernel's lock list cannot be
+// used: the file is then kept and reported by RemoveFile).
+constexpr int kHeldOrLeftToTheDeletion = -3;
 
 void PrintTo(const Refusal& row, std::ostream* out) { *out << row.what; }
 
@@ -262,6 +266,8 @@ TEST_P(Refusals, OpenAndRemoveGiveTheNamedErrorAndKeepTheFile) {
     EXPECT_EQ(ErrorName(opened), ErrorName(row.open)) << "OpenExisting";
   } else if (row.open == kAnyError) {
     EXPECT_NE(ErrorName(opened), ErrorName(0)) << "OpenExisting";
+  } else if (row.open == kHeldOrLeftToTheDeletion && opened != 0) {
+    EXPECT_EQ(ErrorName(opened), ErrorName(kErrorSharingViolation)) << "OpenExisting";
   }
   int removed = RemoveFile("target.txt");
   if (row.remove >= 0) {
@@ -280,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Refusal{"missing", false, Kind::kFile, kErrorFileNotFound, kErrorFileNotFound, false},
                       Refusal{"a directory", true, Kind::kDirectory, kAnyError, kErrorAccessDenied, true},
                       Refusal{"read-only", true, Kind::kReadOnly, kAnyError, kErrorAccessDenied, true},
-                      Refusal{"in use", true, Kind::kInUse, kErrorSharingViolation, kErrorSharingViolation, true},
+                      Refusal{"in use", true, Kind::kInUse, kHeldOrLeftToTheDeletion, kErrorSharingViolation, true},
                       Refusal{"on a read-only medium", true, Kind::kOnReadOnlyMedium, kUnchecked, kErrorWriteProtected, true},
                       Refusal{"on a failing medium", true, Kind::kOnFailingMedium, kUnchecked, kErrorReadFault, false},
                       // The run's own output, in the swept directory: never
