@@ -5,6 +5,7 @@ include(GNUInstallDirs)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The two programs of the host system (AGECUT_HOST_SYSTEM), whichever it is.
 install(TARGETS agecut-dos agecut-os2 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # `agecut` is agecut-os2 under the name its usage text prints, and the manual
@@ -58,6 +59,10 @@ install(FILES ${agecut_docs}/agecut.1.gz ${agecut_links}/man1/agecut-dos.1.gz ${
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${agecut_docs}/copyright ${agecut_docs}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The Debian package is made of a POSIX host system's tree only.
+if(NOT AGECUT_HOST_SYSTEM STREQUAL "posix")
+  return()
+endif()
 set(CPACK_PACKAGE_NAME agecut)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "agecut developers")

@@ -2,6 +2,7 @@
 
 #include "calendar/calendar.h"
 #include "console/console.h"
+#include "platform/exit_codes.h"
 #include "stopwatch/stopwatch.h"
 
 std::int16_t DaysOld = 0;
@@ -31,7 +32,7 @@ void OptionLoop() {
     ShortString parameter = LowerStr(ArgText(index));
     if (parameter.Empty() || parameter == "/?") {
       WriteUsage();
-      ExitProgram(0);
+      ExitProgram(kExitDone);
     } else if (parameter == "/p") {
       PromptMode = true;
     } else if (parameter == "/v") {
@@ -48,7 +49,7 @@ void OptionLoop() {
       PipeWrite("|15Warning: |07");
       WriteName(parameter);
       PipeWriteLn(" is not a valid parameter!");
-      ExitProgram(0);
+      ExitProgram(kExitDone);
     }
     // Anything else is a name mask, taken note of once the loop is done.
     ++index;
@@ -80,7 +81,7 @@ void RunProgram() {
   OptionLoop();
   if (DaysOld == 0) {
     PipeWriteLn("|07You must specify /D:xx");
-    ExitProgram(0);
+    ExitProgram(kExitDone);
   }
 
   IndexMasks();
@@ -90,5 +91,5 @@ void RunProgram() {
   DispTime();
   PipeWriteLn("|07done!");
   PipeWriteLn(ElapsedTimeLine());
-  ExitProgram(0);
+  ExitProgram(kExitDone);
 }

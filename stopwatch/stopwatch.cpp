@@ -1,6 +1,7 @@
 #include "stopwatch/stopwatch.h"
 
 #include "console/console.h"
+#include "platform/exit_codes.h"
 #include "platform/platform.h"
 
 bool TimerStopped = false;
@@ -19,13 +20,13 @@ void StartTimer() {
 }
 
 void StopTimer() {
-  if (TimerStopped) TimerError(1);
+  if (TimerStopped) TimerError(kExitTimerNotStarted);
   StopReading = ReadClock();
   TimerStopped = true;
 }
 
 void DispTime() {
-  if (!TimerStopped) TimerError(3);
+  if (!TimerStopped) TimerError(kExitTimerNotStopped);
   int h1 = StartReading.hour, m1 = StartReading.minute, s1 = StartReading.second, x1 = StartReading.hundredths;
   int h2 = StopReading.hour, m2 = StopReading.minute, s2 = StopReading.second, x2 = StopReading.hundredths;
   if (h2 < h1) h2 += 24;  // stopped on the next day
@@ -54,7 +55,7 @@ void DispTime() {
 }
 
 void TimerError(std::uint8_t code) {
-  const char* message = code == 1 ? " Error: Must Use StartTimer before StopTimer"
+  const char* message = code == kExitTimerNotStarted ? " Error: Must Use StartTimer before StopTimer"
                                   : " Error: Internal - Must StopTimer before DispTime";
   for (const char* c = message; *c != '\0'; ++c) ConsoleWrite(*c);
   ConsoleNewLine();

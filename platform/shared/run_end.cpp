@@ -1,6 +1,7 @@
 // How a run on a real text-mode system ends (run_end.h).
 #include "platform/shared/run_end.h"
 
+#include "platform/exit_codes.h"
 #include "platform/platform.h"
 #include "platform/shared/standard_output.h"
 
@@ -23,7 +24,7 @@ void EndWithRefusal(const char* why) {
   FlushOutput();
   ToStandardError(why);
   ToStandardError("; nothing was done\r\n");
-  Terminate(64);
+  Terminate(kExitCommandLineRefused);
 }
 
 void ExitProgram(std::uint8_t code) {

@@ -3,6 +3,7 @@
 // Also ConsoleAttribute (console_ops.h) and CursorColumn (platform.h).
 #include "platform/shared/standard_output.h"
 
+#include "platform/exit_codes.h"
 #include "platform/platform.h"
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
@@ -114,5 +115,5 @@ void FailRun(const char* message) {
   for (const char* c = message; *c != '\0'; ++c) ScreenPut(*c, Attribute);
   ScreenPut('\r', Attribute);
   ScreenPut('\n', Attribute);
-  Terminate(kIoFailureExit);
+  Terminate(kExitOutputFailed);
 }

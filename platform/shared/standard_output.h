@@ -33,8 +33,6 @@ bool WriteStandardError(const char* bytes, int count);
 
 // ---- shared -------------------------------------------------------------------
 
-inline constexpr std::uint8_t kIoFailureExit = 74;
-
 // Takes the system's answer once, at start, after the screen has started:
 // whether standard output is redirected. The attribute in force becomes the
 // screen's (ScreenStartAttribute).
@@ -53,5 +51,5 @@ void FlushOutput();
 // back and fits is written with it, a failed write is ignored.
 void WriteLastWords(const char* text);
 // Ends the run at once after a failed console write or file close: the
-// message on the screen, exit code kIoFailureExit.
+// message on the screen, exit code kExitOutputFailed (platform/exit_codes.h).
 [[noreturn]] void FailRun(const char* message);

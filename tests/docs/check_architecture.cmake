@@ -242,6 +242,8 @@ foreach(system IN LISTS systems)
   file(GLOB_RECURSE sources "${SOURCE}/platform/systems/${system}/*.cpp" "${SOURCE}/platform/systems/${system}/*.h")
   foreach(source IN LISTS sources)
     code_of("${source}" text)
+    # A scripted persona that defines the rules does not read them.
+    string(REGEX REPLACE "bool (BreakIsDeferred|SearchHeldUntilEnd)\\(\\)" "" text "${text}")
     if(text MATCHES "(BreakIsDeferred|SearchHeldUntilEnd)\\(\\)")
       list(APPEND readers "${system}")
     endif()

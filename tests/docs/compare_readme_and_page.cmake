@@ -1,8 +1,12 @@
 # The README and the manual page must state the same facts: the same option
 # letters, the same exit codes, the same signals that end a run, and both
 # quote "/?" in every command they show (unquoted, it is a shell pattern).
-# Only the facts are compared, never the wording around them.
-#   cmake -DREADME=README.md -DPAGE=docs/agecut.1 -P compare_readme_and_page.cmake
+# Their exit codes must be those of the program's one table
+# (platform/exit_codes.h), and the README's section on AGECUT.COM must name
+# the codes of that program alone. Only the facts are compared, never the
+# wording around them.
+#   cmake -DREADME=README.md -DPAGE=docs/agecut.1 -DEXIT_CODES=platform/exit_codes.h
+#     -P compare_readme_and_page.cmake
 
 # The lines of a file as a list; the characters that a CMake list would read
 # (";", "[", "]", "\") stand in as <sc>, <lb>, <rb>, <bs>.
@@ -62,6 +66,40 @@ function(signals lines out)
   list(REMOVE_DUPLICATES result)
   list(SORT result)
   set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# The codes of one list of platform/exit_codes.h: the lines
+# CODE(kName, number) after "#define macro(CODE)", up to the line that ends
+# the definition (no backslash).
+function(header_codes lines macro out)
+  set(inside FALSE)
+  set(result "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#define ${macro}\\(")
+      set(inside TRUE)
+    elseif(inside)
+      if(line MATCHES "CODE\\((k[A-Za-z]+),[ ]*([0-9]+)\\)")
+        list(APPEND result "${CMAKE_MATCH_2}")
+      endif()
+      if(NOT line MATCHES "<bs>[ ]*$")
+        set(inside FALSE)
+      endif()
+    endif()
+  endforeach()
+  if(result STREQUAL "")
+    message(SEND_ERROR "${macro}: no codes found in ${EXIT_CODES}")
+  endif()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+function(expect_same_as_table where codes table)
+  list(SORT codes)
+  list(SORT table)
+  if(NOT codes STREQUAL table)
+    string(REPLACE ";" " " codes "${codes}")
+    string(REPLACE ";" " " table "${table}")
+    message(SEND_ERROR "exit codes differ: ${where} has [${codes}], platform/exit_codes.h has [${table}]")
+  endif()
 endfunction()
 
 function(expect_same what readme page)
@@ -145,6 +183,26 @@ foreach(tag IN LISTS page_exit_tags)
   endif()
 endforeach()
 expect_same("exit codes" "${readme_codes}" "${page_codes}")
+if(EXIT_CODES)
+  read_lines("${EXIT_CODES}" header)
+  header_codes("${header}" AGECUT_EXIT_CODES table_codes)
+  expect_same_as_table("the README" "${readme_codes}" "${table_codes}")
+  expect_same_as_table("the manual page" "${page_codes}" "${table_codes}")
+  # The codes of AGECUT.COM alone: each named as "exit code N" in the
+  # README's section on it, and in neither table.
+  header_codes("${header}" AGECUT_DOS_ONLY_EXIT_CODES dos_codes)
+  section("${readme}" "^## .*AGECUT\\.COM" "^## " readme_dos)
+  string(JOIN " " readme_dos_text ${readme_dos})
+  foreach(code IN LISTS dos_codes)
+    if(NOT readme_dos_text MATCHES "exit code ${code}([^0-9]|$)")
+      message(SEND_ERROR "exit code ${code} of AGECUT.COM (platform/exit_codes.h) is not named in the README's section on AGECUT.COM")
+    endif()
+    list(FIND readme_codes "${code}" in_table)
+    if(NOT in_table EQUAL -1)
+      message(SEND_ERROR "exit code ${code} is AGECUT.COM's alone (platform/exit_codes.h), yet in the README's table")
+    endif()
+  endforeach()
+endif()
 signals("${readme_exits}" readme_signals)
 signals("${page_exits}" page_signals)
 expect_same("signals that end a run" "${readme_signals}" "${page_signals}")

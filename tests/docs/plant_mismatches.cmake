@@ -57,7 +57,7 @@ plant(${check} DOC [==[| `keyboard.cpp` | `WaitKey` through `KbdCharIn` |
 # A system folder that the document does not describe.
 plant(${check} DOC [==[(`platform/systems/fake/`)]==] [==[(`platform/systems/fakes/`)]==])
 # A deliverable line that is not the build's.
-plant(${check} DOC [==[agecut_deliverable(agecut-os2 PERSONA os2 SYSTEM posix)]==]
+plant(${check} DOC [==[agecut_deliverable(agecut-os2 PERSONA os2 SYSTEM ${AGECUT_HOST_SYSTEM})]==]
   [==[agecut_deliverable(agecut-os2 PERSONA os2 SYSTEM realos2)]==])
 # An operation the driver calls, left out; one that files/ does not call, added.
 plant(${check} DOC [==[the size of what was deleted (`RemovedSize`), ]==] "")
@@ -67,10 +67,9 @@ plant(${check} DOC [==[ and `platform/personas/wildcards.cpp` use `platform/shar
   [==[ use `platform/shared/ascii.h`]==])
 # A system that does not read the persona's rules, named as one that does.
 plant(${check} DOC [==[are read by `posix` only]==] [==[are read by `posix` and `realdos`]==])
-# A named exit code with another value, and one in another header.
-plant(${check} DOC [==[| `kOwnFilesUnknownExit` (71) |]==] [==[| `kOwnFilesUnknownExit` (70) |]==])
-plant(${check} DOC [==[| `kBreakExit` (255) | `platform/systems/realos2/os2.h` |]==]
-  [==[| `kBreakExit` (255) | `platform/shared/standard_output.h` |]==])
+# An exit code named in a header of its own, beside the one table.
+plant(${check} DOC [==[(`docs.exit_codes_come_from_the_table`); ]==]
+  "(`docs.exit_codes_come_from_the_table`);\n\n| `kBreakExit` (255) | `platform/systems/realos2/os2.h` |\n\n")
 
 # ---- The README's first commands and its prerequisites ---------------------
 set(check check_readme.cmake)

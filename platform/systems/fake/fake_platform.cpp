@@ -1,14 +1,15 @@
+// The fake system: every operation of platform.h a system supplies, over
+// the script of fake::State. It includes nothing from outside platform/, so
+// a copy of this folder is a system that links with any persona.
 #include "platform/systems/fake/fake_platform.h"
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 
-#include "calendar/calendar.h"
-#include "driver/driver.h"
-#include "platform/personas/wildcards.h"
+#include "platform/exit_codes.h"
+#include "platform/personas/persona.h"
 #include "platform/shared/console_ops.h"
-#include "stopwatch/stopwatch.h"
-#include "tests/support/texts.h"
 
 namespace fake {
 namespace {
@@ -19,24 +20,24 @@ bool Running = false;
 size_t SearchPosition = 0;
 std::uint64_t RemovedBytes = 0;
 const Entry* OpenEntry = nullptr;
+// The handle OpenExisting gives; any other is no open file.
+constexpr FileHandle kOpenHandle = 7;
 
 }  // namespace
 
 State& Fake() { return TheState; }
 
-void Reset() {
+void ResetFake() {
   TheState = State{};
   SearchPosition = 0;
   RemovedBytes = 0;
   fake::OpenEntry = nullptr;
-  DaysOld = 0;
-  PromptMode = false;
-  VerboseMode = false;
-  ListMode = false;
-  StartDir = ShortString();
-  FileAge = 0;
-  TimerStopped = false;
-  ElapsedHours = ElapsedMinutes = ElapsedSeconds = ElapsedHundredths = 0;
+}
+
+std::string Bytes(const ShortString& text) {
+  std::string bytes;
+  for (int i = 1; i <= text.Length(); ++i) bytes += text.At(i);
+  return bytes;
 }
 
 int RunToExit(void (*body)()) {
@@ -121,18 +122,25 @@ ClockReading ReadClock() {
 
 namespace {
 
+// The next entry that is still there and that the mask lets through: each
+// of its hidden, system and directory bits also in the mask.
 int Deliver(SearchRecord& record) {
-  if (fake::SearchPosition >= TheState.entries.size()) return TheState.searchEndStatus;
-  const fake::Entry& entry = TheState.entries[fake::SearchPosition++];
-  record.name = ShortString::FromBytes(entry.name.data(), static_cast<int>(entry.name.size()));
-  record.attribute = entry.attribute;
-  record.size = entry.size;
-  record.lookStatus = entry.lookStatus;
-  return 0;
+  constexpr std::uint8_t kMasked = kAttrHidden | kAttrSystem | kAttrDirectory;
+  for (;;) {
+    if (fake::SearchPosition >= TheState.entries.size()) return TheState.searchEndStatus;
+    const fake::Entry& entry = TheState.entries[fake::SearchPosition++];
+    if (entry.removed || (entry.attribute & kMasked & ~TheState.mask) != 0) continue;
+    record.name = ShortString::FromBytes(entry.name.data(), static_cast<int>(entry.name.size()));
+    record.attribute = entry.attribute;
+    record.size = entry.size;
+    record.lookStatus = entry.lookStatus;
+    return 0;
+  }
 }
 
-const fake::Entry* Find(const ShortString& name) {
-  for (const fake::Entry& entry : TheState.entries) {
+fake::Entry* Find(const ShortString& name) {
+  for (fake::Entry& entry : TheState.entries) {
+    if (entry.removed) continue;
     if (ShortString::FromBytes(entry.name.data(), static_cast<int>(entry.name.size())) == name) return &entry;
   }
   return nullptr;
@@ -141,7 +149,7 @@ const fake::Entry* Find(const ShortString& name) {
 }  // namespace
 
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
-  TheState.pattern = texts::Bytes(pattern);
+  TheState.pattern = fake::Bytes(pattern);
   TheState.mask = mask;
   fake::SearchPosition = 0;
   if (TheState.searchFirstStatus != 0) return TheState.searchFirstStatus;
@@ -153,18 +161,18 @@ int SearchNext(SearchRecord& record) { return Deliver(record); }
 void SearchEnd(SearchRecord&) { TheState.events.push_back("end"); }
 
 int OpenExisting(const ShortString& name, FileHandle& handle) {
-  TheState.events.push_back("open " + texts::Bytes(name));
+  TheState.events.push_back("open " + fake::Bytes(name));
   const fake::Entry* entry = Find(name);
-  if (entry == nullptr) return 2;
+  if (entry == nullptr) return kErrorFileNotFound;
   if (entry->openStatus != 0) return entry->openStatus;
   fake::OpenEntry = entry;
-  handle = 7;
+  handle = fake::kOpenHandle;
   return 0;
 }
 
 int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
   stamp = 0;
-  if (handle != 7 || fake::OpenEntry == nullptr) return 6;
+  if (handle != fake::kOpenHandle || fake::OpenEntry == nullptr) return kErrorInvalidHandle;
   int status = fake::OpenEntry->stampStatus;
   if (status != 0 && !IsKeptReason(status)) return status;
   stamp = fake::OpenEntry->stamp;
@@ -177,11 +185,12 @@ void CloseFile(FileHandle) {
 }
 
 int RemoveFile(const ShortString& name) {
-  TheState.events.push_back("remove " + texts::Bytes(name));
-  const fake::Entry* entry = Find(name);
-  if (entry == nullptr) return 2;
+  TheState.events.push_back("remove " + fake::Bytes(name));
+  fake::Entry* entry = Find(name);
+  if (entry == nullptr) return kErrorFileNotFound;
   if (entry->removeStatus == 0) {
     fake::RemovedBytes = entry->removedSize >= 0 ? static_cast<std::uint64_t>(entry->removedSize) : entry->size;
+    entry->removed = true;
   }
   return entry->removeStatus;
 }
@@ -190,29 +199,6 @@ std::uint64_t RemovedSize() { return fake::RemovedBytes; }
 
 ShortString DriveDirectory(std::uint8_t) { return ShortString(TheState.directory.c_str()); }
 
-int ArgCount() { return static_cast<int>(TheState.args.size()); }
-
-ShortString ArgText(int index) {
-  if (index < 1 || index > ArgCount()) return {};
-  return ShortString(TheState.args[static_cast<size_t>(index - 1)].c_str());
-}
-
-std::uint32_t* ParameterWorkspace(std::int32_t& words) {
-  if (!TheState.workspaceGiven) {
-    TheState.workspaceGiven = true;
-    int length = TheState.workspaceWords >= 0 ? TheState.workspaceWords : kWorkspaceWordsPerParameter * ArgCount();
-    TheState.workspace.assign(static_cast<size_t>(length), 0xA5A5A5A5u);
-  }
-  words = static_cast<std::int32_t>(TheState.workspace.size());
-  return TheState.workspace.empty() ? nullptr : TheState.workspace.data();
-}
-
-ShortString PlatformTag() { return ShortString(TheState.tag.c_str()); }
-std::uint8_t SearchMask() { return TheState.searchMask; }
-bool NameMatchesMask(const ShortString& mask, const ShortString& name) {
-  return TheState.dosMasks ? DosWildcardsMatch(mask, name) : RunningWildcardsMatch(mask, name);
-}
-
 void ExitProgram(std::uint8_t code) {
   TheState.exitCode = code;
   if (!fake::Running) {
@@ -220,4 +206,10 @@ void ExitProgram(std::uint8_t code) {
     std::abort();
   }
   std::longjmp(fake::ExitJump, 1);
+}
+
+void RefuseCommandLine(const char* why) {
+  for (const char* c = why; *c != '\0'; ++c) ConsoleWrite(*c);
+  ConsoleNewLine();
+  ExitProgram(kExitCommandLineRefused);
 }

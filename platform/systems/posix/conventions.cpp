@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "platform/exit_codes.h"
 #include "platform/personas/persona.h"
 #include "platform/systems/posix/conventions.h"
 
@@ -28,10 +29,10 @@ char Usage[] = "/?";
   for (int done = 0; done < length;) {
     ssize_t written = write(STDOUT_FILENO, line + done, static_cast<size_t>(length - done));
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) std::exit(kConsoleFailureExit);
+    if (written <= 0) std::exit(kExitOutputFailed);
     done += static_cast<int>(written);
   }
-  std::exit(0);
+  std::exit(kExitDone);
 }
 
 }  // namespace

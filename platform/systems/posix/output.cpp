@@ -1,6 +1,6 @@
 // Standard output's bytes on the host: held until the console lets them
 // go, written whole (a slow reader of a non-blocking output is waited
-// for), and a write that fails ends the run with kConsoleFailureExit.
+// for), and a write that fails ends the run with kExitOutputFailed.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/exit_codes.h"
 #include "platform/systems/posix/conventions.h"
 #include "platform/systems/posix/freshness.h"
 #include "platform/systems/posix/output.h"
@@ -93,7 +94,7 @@ void EmitNumber(int value) {
   static const char message[] = "agecut: cannot write to standard output\n";
   ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
   (void)ignored;
-  std::exit(kConsoleFailureExit);
+  std::exit(kExitOutputFailed);
 }
 
 void FlushScreen() {

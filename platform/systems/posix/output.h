@@ -14,7 +14,7 @@ void EmitNumber(int value);
 bool WriteHeld();
 // Writes what is held; a write that fails ends the run (ConsoleFailed).
 void FlushScreen();
-// Ends the run at once with kConsoleFailureExit and one line on standard
+// Ends the run at once with kExitOutputFailed and one line on standard
 // error, the terminal restored.
 [[noreturn]] void ConsoleFailed();
 // Ends the run (ConsoleFailed) when standard output is a pipe or socket

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/exit_codes.h"
 #include "platform/personas/persona.h"
 #include "platform/systems/posix/access.h"
 #include "platform/systems/posix/conventions.h"
@@ -64,7 +65,7 @@ void EndIfOwnFilesUnknown() {
       "agecut: cannot tell whether standard input, output or error is a file here; nothing was deleted\n";
   ssize_t ignored = write(STDERR_FILENO, why, sizeof why - 1);
   (void)ignored;
-  ExitProgram(kOwnFilesUnknownExit);
+  ExitProgram(kExitOwnFilesUnknown);
 }
 
 void RefuseCommandLine(const char* why) {
@@ -72,7 +73,7 @@ void RefuseCommandLine(const char* why) {
   ssize_t ignored = write(STDERR_FILENO, why, std::strlen(why));
   ignored = write(STDERR_FILENO, done, sizeof done - 1);
   (void)ignored;
-  std::exit(kCommandLineTooLongExit);
+  std::exit(kExitCommandLineRefused);
 }
 
 void HostStart(int argc, char** argv) {

@@ -15,6 +15,5 @@ bool IsOwnStandardFile(const struct stat& status);
 // Before the search: when the file behind a standard descriptor could not
 // be looked at (fstat failed, other than for a closed descriptor), the
 // program cannot tell its own files from the others, so it deletes nothing:
-// a line on standard error, exit code kOwnFilesUnknownExit.
+// a line on standard error, exit code kExitOwnFilesUnknown (platform/exit_codes.h).
 void EndIfOwnFilesUnknown();
-inline constexpr int kOwnFilesUnknownExit = 71;

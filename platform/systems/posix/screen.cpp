@@ -15,6 +15,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "platform/exit_codes.h"
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
 #include "platform/systems/posix/echo.h"
@@ -190,7 +191,7 @@ void CheckBreak() {
   if (!BreakIsPending()) return;
   RestoreTerminal();
   WriteBreakWords();
-  std::exit(255);
+  std::exit(kExitBreak);
 }
 
 void CheckBreakBeforeOutput() {

@@ -4,6 +4,7 @@
 // The break key is acted on here: at a console write only where a line
 // begins, and never at the start of the line that reports a deletion (that
 // line is always written whole); and wherever CheckBreak is called.
+#include "platform/exit_codes.h"
 #include "platform/systems/realdos/dos.h"
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
@@ -62,5 +63,5 @@ void EndByBreak() {
   // The keys typed ahead are discarded, so that they do not reach the shell.
   ForgetBreak();
   WriteLastWords("^C\r\n");
-  Terminate(255);
+  Terminate(kExitBreak);
 }

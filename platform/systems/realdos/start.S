@@ -12,6 +12,8 @@
 # .init_array called. The compiled routines end with a 32-bit return, so
 # they are called with calll.
 
+#include "platform/exit_codes.h"
+
   .code16
   .section .text.start, "ax"
   .globl _start
@@ -69,7 +71,7 @@ _start:
 2:
   calll DosMain
   # DosMain ends the program itself; should it return, end with code 0.
-  movw $0x4C00, %ax
+  movw $(0x4C00 + kExitDone), %ax
   int $0x21
 
 no_dos2:
@@ -85,7 +87,7 @@ no_memory:
 refuse:
   movb $0x09, %ah
   int $0x21
-  movw $0x4C45, %ax   # exit code 69: this machine cannot run the program
+  movw $(0x4C00 + kExitMachineUnfit), %ax  # this machine cannot run the program
   int $0x21
 
   .section .rodata.start, "a"

@@ -1,6 +1,6 @@
 // The break key. Ctrl-C and Ctrl-Break reach the program as the signal
 // exception (XCPT_SIGNAL) at the handler registered here, which takes it
-// and ends the process with kBreakExit at once, as the system ends a
+// and ends the process with kExitBreak at once, as the system ends a
 // program on the break, writing nothing of its own: except from a deletion
 // to the end of its report line, when the break waits for that line end
 // (or the next key read, search step or deletion), so that no file is gone
@@ -8,6 +8,7 @@
 //
 // The handler writes nothing: it may run while the program is inside a
 // service of the console.
+#include "platform/exit_codes.h"
 #include "platform/systems/realos2/os2.h"
 #include "platform/systems/realos2/services.h"
 
@@ -21,7 +22,7 @@ ULONG OnException(ExceptionReport* report, ExceptionRegistration*, void*, void*)
   ULONG signal = report->parameterCount > 0 ? report->information[0] : 0;
   if (signal != kXcptSignalIntr && signal != kXcptSignalBreak) return kXcptContinueSearch;
   DosAcknowledgeSignalException(signal);
-  if (!Held) Terminate(kBreakExit);
+  if (!Held) Terminate(kExitBreak);
   Pending = true;
   return kXcptContinueExecution;
 }
@@ -40,5 +41,5 @@ void HoldBreak() { Held = true; }
 
 void ReleaseBreak() {
   Held = false;
-  if (Pending) Terminate(kBreakExit);
+  if (Pending) Terminate(kExitBreak);
 }

@@ -57,4 +57,3 @@ OwnMatch MatchOwnFile(const FileLook& listed, const char* path);
 
 // ---- process.cpp: Terminate (standard_output.h) ---------------------------
 
-inline constexpr std::uint8_t kBreakExit = 255;

@@ -3,6 +3,7 @@
 // the cursor is moved after every character, the bell is VioWrtTTY's, and
 // lines scrolled in at the bottom take the screen's colours at start. A
 // service that fails ends the run: what should be on the screen is not.
+#include "platform/exit_codes.h"
 #include "platform/systems/realos2/os2.h"
 #include "platform/systems/realos2/services.h"
 
@@ -49,7 +50,7 @@ struct Screen {
 Screen TheScreen;
 
 void Must(ULONG status) {
-  if (status != 0) Terminate(kIoFailureExit);
+  if (status != 0) Terminate(kExitOutputFailed);
 }
 
 void PlaceCursor() {
