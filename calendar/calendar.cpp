@@ -102,6 +102,13 @@ ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t d
   return DateStringOf(LastFile, year, month, day);
 }
 
+bool DateExists(std::int32_t year, std::int32_t month, std::int32_t day) {
+  if (month < 1 || month > 12 || day < 1) return false;
+  constexpr std::int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 std::int32_t DateDayNumber(const ShortString& date) {
   // A text of 80 characters or fewer is its own first 80.
   return date.Length() <= 80 ? DayNumberOf(date) : DayNumberOf(Copy(date, 1, 80));
