@@ -20,6 +20,7 @@ sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import cases_console  # noqa: E402
 import cases_count  # noqa: E402
+import cases_entries  # noqa: E402
 import cases_files  # noqa: E402
 import cases_list  # noqa: E402
 import cases_masks  # noqa: E402
@@ -42,6 +43,7 @@ GROUPS = {
     "oracle": (cases_oracle.oracle_cases, True),
     "ownlog": (cases_own_log.own_log_cases, True),
     "count": (cases_count.count_cases, True),
+    "entries": (cases_entries.entry_cases, True),
 }
 
 

@@ -7,9 +7,11 @@
 // refused even where the DOS underneath would open or delete it (an
 // emulator's host folder, a network redirector), and an entry that turns
 // out to be a character device is closed again untouched, and so is a file
-// that could be the run's own output (own_output.cpp). Names with a
-// wildcard, a path character, a blank or a control character are never
-// handed to DOS: some DOS versions delete every match of a wildcard.
+// that could be the run's own output (own_output.cpp). Only a name a DOS
+// directory can hold (8 + 3 characters DOS takes in a name) is ever handed
+// to DOS: some DOS versions delete every match of a wildcard, and an entry
+// with any other name is no file of the directory. Such an entry is
+// delivered with the kept reason kKeptNotADosName.
 #include "platform/systems/realdos/dos.h"
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
@@ -37,7 +39,7 @@ struct Entry {
   ShortString name;
   std::uint8_t attribute;
   bool valid;
-  bool touchable;  // a plain name, and an attribute that may be opened
+  bool touchable;  // a DOS name, and an attribute that may be opened
   std::uint32_t size;
 };
 Entry Listed{};  // delivered last by the search
@@ -51,21 +53,46 @@ void ToText(const ShortString& text, char (&buffer)[256]) {
   buffer[text.Length()] = '\0';
 }
 
-// The characters no plain name holds, one bit each: the blank and the
-// control characters, DEL, the wildcards and the path characters.
+// The characters no DOS name holds, one bit each: the blank and the
+// control characters, DEL, the lower-case letters, the wildcards, the path
+// characters, the dot (but as the one between name and extension) and the
+// others DOS refuses in a name.
 constexpr std::uint32_t Bit(unsigned c) { return 1u << (c % 32); }
+constexpr std::uint32_t Bits(unsigned first, unsigned last) {
+  return first > last ? 0 : Bit(first) | Bits(first + 1, last);
+}
 constexpr std::uint32_t kNotInName[8] = {
-    0xFFFFFFFFu, Bit(' ') | Bit('*') | Bit('/') | Bit(':') | Bit('?'), Bit('\\'), Bit(127), 0, 0, 0, 0};
+    0xFFFFFFFFu,
+    Bit(' ') | Bit('"') | Bit('*') | Bit('+') | Bit(',') | Bit('.') | Bit('/') | Bit(':') | Bit(';') | Bit('<') |
+        Bit('=') | Bit('>') | Bit('?'),
+    Bit('[') | Bit('\\') | Bit(']'),
+    Bits('a', 'z') | Bit('|') | Bit(127),
+    0, 0, 0, 0};
 
-bool PlainName(const ShortString& name) {
-  const int length = name.Length();
-  const char* c = name.chars;
-  if (length == 0 || length > 12 || (c[0] == '.' && (length == 1 || (length == 2 && c[1] == '.')))) return false;
+bool InName(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return (kNotInName[b / 32] & Bit(b)) == 0;
+}
+
+// Whether a DOS directory could hold the name as the search gave it: one
+// to eight characters, then, if there is an extension, a dot and one to
+// three more, each a character DOS takes in a name. What else a search
+// hands over (DOSBox reads a full root directory on into the first data
+// sector and gives what it finds there as entries) is no file of that
+// directory, and whatever DOS did with it could hit another file's data.
+bool DosName(const char* c, int length) {
+  int dot = 0;
+  while (dot < length && c[dot] != '.') ++dot;
+  if (dot == 0 || dot > 8) return false;
+  if (dot < length && (length - dot < 2 || length - dot > 4)) return false;
   for (int i = 0; i < length; ++i) {
-    auto b = static_cast<unsigned char>(c[i]);
-    if ((kNotInName[b / 32] & Bit(b)) != 0) return false;
+    if (i != dot && !InName(c[i])) return false;
   }
   return true;
+}
+
+bool DotEntry(const char* c, int length) {
+  return c[0] == '.' && (length == 1 || (length == 2 && c[1] == '.'));
 }
 
 bool MayTouch(const Entry& entry, const ShortString& name) {
@@ -82,6 +109,9 @@ void UseTransferArea() {
 void Deliver(SearchRecord& record) {
   int length = 0;
   while (length < 12 && Area.name[length] != '\0') ++length;
+  // A name of 13 characters or more (with no end in the transfer area)
+  // is no DOS name: only its first 12 are kept to show.
+  const bool whole = Area.name[length] == '\0';
   // DOSBox's driver of FAT images gives a name without an extension with
   // the dot of its empty extension ("README."), where DOS gives "README";
   // both open the same entry. Without the dot the name is the one DOS
@@ -91,10 +121,17 @@ void Deliver(SearchRecord& record) {
   std::memcpy(record.name.chars, Area.name, length);
   record.attribute = Area.attribute;
   record.size = Area.size;
+  // "." and ".." of a directory, and the volume label (whose name may hold
+  // blanks), are never opened; any other entry is judged only with a name
+  // DOS could have given it.
+  const bool dots = (Area.attribute & kAttrDirectory) != 0 && length > 0 && DotEntry(Area.name, length);
+  const bool label = (Area.attribute & kAttrVolume) != 0;
+  const bool dosName = whole && DosName(Area.name, length);
+  record.lookStatus = dots || label || dosName ? 0 : kKeptNotADosName;
   Listed.name = record.name;
   Listed.attribute = record.attribute;
   Listed.valid = true;
-  Listed.touchable = PlainName(record.name) && (record.attribute & kNeverOpened) == 0;
+  Listed.touchable = dosName && !label && (record.attribute & kNeverOpened) == 0;
   Listed.size = Area.size;
 }
 
