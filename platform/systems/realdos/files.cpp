@@ -6,8 +6,9 @@
 // search gave it, so a read-only file, a directory or a volume label is
 // refused even where the DOS underneath would open or delete it (an
 // emulator's host folder, a network redirector), and an entry that turns
-// out to be a character device is closed again untouched, and so is a file
-// that could be the run's own output (own_output.cpp). Only a name a DOS
+// out to be a character device is closed again untouched; a file that
+// could be the run's own output (own_output.cpp) is never deleted, and its
+// stamp comes with the kept reason kKeptMayBeOwnOutput. Only a name a DOS
 // directory can hold (8 + 3 characters DOS takes in a name) is ever handed
 // to DOS: some DOS versions delete every match of a wildcard, and an entry
 // with any other name is no file of the directory. Such an entry is
@@ -41,9 +42,11 @@ struct Entry {
   bool valid;
   bool touchable;  // a DOS name, and an attribute that may be opened
   std::uint32_t size;
+  bool own;  // opened, and could be the run's own output
 };
 Entry Listed{};  // delivered last by the search
 Entry Opened{};  // opened last
+FileHandle OpenedHandle = -1;
 std::uint32_t Removed = 0;  // the size of the file deleted last
 
 constexpr std::uint8_t kNeverOpened = kAttrReadOnly | kAttrVolume | kAttrDirectory;
@@ -99,6 +102,15 @@ bool MayTouch(const Entry& entry, const ShortString& name) {
   return entry.valid && entry.touchable && entry.name == name;
 }
 
+// The size of an open file, by a seek to its end; kept on an error.
+std::uint32_t EndOf(std::uint16_t handle, std::uint32_t size) {
+  Registers r;
+  r.ax = 0x4202;
+  r.bx = handle;
+  CallDos(r);
+  return r.carry ? size : static_cast<std::uint32_t>(r.dx) << 16 | r.ax;
+}
+
 void UseTransferArea() {
   Registers r;
   r.ax = 0x1A00;
@@ -133,6 +145,16 @@ void Deliver(SearchRecord& record) {
   Listed.valid = true;
   Listed.touchable = dosName && !label && (record.attribute & kNeverOpened) == 0;
   Listed.size = Area.size;
+}
+
+// The date stamp of an open handle (5700h).
+int ReadDosStamp(FileHandle handle, std::uint32_t& stamp) {
+  Registers r;
+  r.ax = 0x5700;
+  r.bx = static_cast<std::uint16_t>(handle);
+  CallDos(r);
+  stamp = r.carry ? 0 : static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
+  return r.carry ? r.ax : 0;
 }
 
 int Ended(int status) {
@@ -183,6 +205,10 @@ void SearchEnd(SearchRecord& record) { record.handle = -1; }
 int OpenExisting(const ShortString& name, FileHandle& handle) {
   Opened.valid = false;
   if (!MayTouch(Listed, name)) return kErrorAccessDenied;
+  // The run's own files are looked at before the open, so that the file
+  // opened shows all that was written to them.
+  const bool ownFiles = OwnFilesHere();
+  if (ownFiles) LookAtOwnFiles();
   char path[256];
   ToText(name, path);
   Registers r;
@@ -199,25 +225,22 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
     CloseFile(opened);
     return kErrorAccessDenied;
   }
-  // A file that could be the run's own output (own_output.cpp) is held by
-  // this very run.
-  std::uint32_t stamp = 0;
-  if (OwnFilesHere() && (ReadStamp(opened, stamp) != 0 || MayBeOwnFile(stamp))) {
-    CloseFile(opened);
-    return kErrorSharingViolation;
-  }
   Opened = Listed;
+  OpenedHandle = opened;
+  // A file that could be the run's own output (own_output.cpp) is judged
+  // by its stamp and kept, said so, where its age would let it go; its
+  // size is the open file's, which follows its writes where the search's
+  // may not.
+  std::uint32_t stamp = 0;
+  Opened.own = ownFiles && (ReadDosStamp(opened, stamp) != 0 || MayBeOwnFile(stamp, EndOf(opened, Listed.size)));
   handle = opened;
   return 0;
 }
 
 int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
-  Registers r;
-  r.ax = 0x5700;
-  r.bx = static_cast<std::uint16_t>(handle);
-  CallDos(r);
-  stamp = r.carry ? 0 : static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
-  return r.carry ? r.ax : 0;
+  int status = ReadDosStamp(handle, stamp);
+  if (status == 0 && Opened.valid && Opened.own && handle == OpenedHandle) return kKeptMayBeOwnOutput;
+  return status;
 }
 
 void CloseFile(FileHandle handle) {
@@ -232,6 +255,7 @@ int RemoveFile(const ShortString& name) {
   CheckBreak();
   ExpectReportLine();
   if (!MayTouch(Opened, name)) return kErrorAccessDenied;
+  if (Opened.own) return kKeptMayBeOwnOutput;
   char path[256];
   ToText(name, path);
   Registers r;
