@@ -39,7 +39,7 @@ def directory_entry(name11, cluster, size, when):
 # old and naming the first cluster, that of the file whose data this is.
 BOGUS = [(b"x" + bytes(10), "x"), (b"data" + bytes(7), "data"), (b"AB\x01\x02    TXT", "AB??.TXT"),
          (b"A+B     TXT", "A+B.TXT"), (b"A.B     C  ", "A.B.C"), (b"sp ace  txt", "sp ace.txt"),
-         (b"Q[1]    TXT", "Q[1].TXT")]
+         (b"Q[1]    TXT", "Q[1].TXT"), (b"A.B        ", "A.B.")]
 
 
 def fsck_problems(image):

@@ -77,6 +77,13 @@ bool InName(char c) {
   return (kNotInName[b / 32] & Bit(b)) == 0;
 }
 
+// Where the first dot of a name is; its length if it has none.
+int DotIn(const char* c, int length) {
+  int dot = 0;
+  while (dot < length && c[dot] != '.') ++dot;
+  return dot;
+}
+
 // Whether a DOS directory could hold the name as the search gave it: one
 // to eight characters, then, if there is an extension, a dot and one to
 // three more, each a character DOS takes in a name. What else a search
@@ -84,8 +91,7 @@ bool InName(char c) {
 // sector and gives what it finds there as entries) is no file of that
 // directory, and whatever DOS did with it could hit another file's data.
 bool DosName(const char* c, int length) {
-  int dot = 0;
-  while (dot < length && c[dot] != '.') ++dot;
+  const int dot = DotIn(c, length);
   if (dot == 0 || dot > 8) return false;
   if (dot < length && (length - dot < 2 || length - dot > 4)) return false;
   for (int i = 0; i < length; ++i) {
@@ -127,8 +133,9 @@ void Deliver(SearchRecord& record) {
   // DOSBox's driver of FAT images gives a name without an extension with
   // the dot of its empty extension ("README."), where DOS gives "README";
   // both open the same entry. Without the dot the name is the one DOS
-  // shows, and the one a mask of it matches. "." and ".." stay as they are.
-  if (length > 1 && Area.name[length - 1] == '.' && Area.name[length - 2] != '.') --length;
+  // shows, and the one a mask of it matches. "." and ".." stay as they are,
+  // and so does a name with another dot ("A.B."), which is no DOS name.
+  if (length > 1 && Area.name[length - 1] == '.' && DotIn(Area.name, length - 1) == length - 1) --length;
   record.name.length = static_cast<std::uint8_t>(length);
   std::memcpy(record.name.chars, Area.name, length);
   record.attribute = Area.attribute;
