@@ -105,8 +105,10 @@ ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t d
 bool DateExists(std::int32_t year, std::int32_t month, std::int32_t day) {
   if (month < 1 || month > 12 || day < 1) return false;
   constexpr std::int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+  if (day <= kDays[month - 1]) return true;
+  // Only 29 February asks for the year (a division costs on a 16-bit
+  // machine, and this is asked for every file).
+  return month == 2 && day == 29 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 
 std::int32_t DateDayNumber(const ShortString& date) {
