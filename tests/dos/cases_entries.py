@@ -7,6 +7,7 @@ kept, with its reason, in every mode, and counted."""
 
 import datetime
 import os
+import shutil
 import struct
 import subprocess
 import time
@@ -42,8 +43,14 @@ BOGUS = [(b"x" + bytes(10), "x"), (b"data" + bytes(7), "data"), (b"AB\x01\x02   
          (b"Q[1]    TXT", "Q[1].TXT"), (b"A.B        ", "A.B.")]
 
 
+def dosfstools(tool):
+    """The path of a dosfstools program (in sbin, which a user's PATH may
+    leave out), or None."""
+    return shutil.which(tool) or shutil.which(tool, path="/usr/sbin:/sbin")
+
+
 def fsck_problems(image):
-    done = subprocess.run(["fsck.vfat", "-n", image], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    done = subprocess.run([dosfstools("fsck.vfat"), "-n", image], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     return [] if done.returncode == 0 else [f"fsck.vfat -n: {done.stdout.decode('latin-1')[-400:]!r}"]
 
 
@@ -53,12 +60,11 @@ def entry_cases():
         # records as further entries. The first file (its data is that
         # sector) and every third are young and stay; the others are old.
         def check(context):
-            if any(subprocess.run(["sh", "-c", f"command -v {tool}"], stdout=subprocess.DEVNULL).returncode
-                   for tool in ("mkfs.vfat", "fsck.vfat")):
+            if not (dosfstools("mkfs.vfat") and dosfstools("fsck.vfat")):
                 raise fixtures.Skipped("mkfs.vfat or fsck.vfat (dosfstools) missing")
             folder = context.directory()
             image = os.path.join(folder, "disk.img")
-            subprocess.run(["mkfs.vfat", "-C", image, "1440"], check=True, stdout=subprocess.DEVNULL)
+            subprocess.run([dosfstools("mkfs.vfat"), "-C", image, "1440"], check=True, stdout=subprocess.DEVNULL)
             files = os.path.join(folder, "files")
             os.mkdir(files)
             sector = b"".join(directory_entry(raw, 2, 100, fixtures.local_time(100)) for raw, _ in BOGUS)
