@@ -91,13 +91,15 @@ int DotIn(const char* c, int length) {
 // sector and gives what it finds there as entries) is no file of that
 // directory, and whatever DOS did with it could hit another file's data.
 bool DosName(const char* c, int length) {
-  const int dot = DotIn(c, length);
-  if (dot == 0 || dot > 8) return false;
-  if (dot < length && (length - dot < 2 || length - dot > 4)) return false;
+  int dot = length;
   for (int i = 0; i < length; ++i) {
-    if (i != dot && !InName(c[i])) return false;
+    if (c[i] == '.' && dot == length) {
+      dot = i;
+    } else if (!InName(c[i])) {
+      return false;  // a second dot too
+    }
   }
-  return true;
+  return dot > 0 && dot <= 8 && (dot == length || (length - dot >= 2 && length - dot <= 4));
 }
 
 bool DotEntry(const char* c, int length) {
