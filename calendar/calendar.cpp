@@ -103,6 +103,8 @@ ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t d
 }
 
 bool DateExists(std::int32_t year, std::int32_t month, std::int32_t day) {
+  // Most dates: a day up to the 28th of a month 1 to 12.
+  if (static_cast<std::uint32_t>(month - 1) < 12u && static_cast<std::uint32_t>(day - 1) < 28u) return true;
   if (month < 1 || month > 12 || day < 1) return false;
   constexpr std::int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   if (day <= kDays[month - 1]) return true;

@@ -77,29 +77,15 @@ bool InName(char c) {
   return (kNotInName[b / 32] & Bit(b)) == 0;
 }
 
-// Where the first dot of a name is; its length if it has none.
-int DotIn(const char* c, int length) {
-  int dot = 0;
-  while (dot < length && c[dot] != '.') ++dot;
-  return dot;
-}
-
-// Whether a DOS directory could hold the name as the search gave it: one
-// to eight characters, then, if there is an extension, a dot and one to
-// three more, each a character DOS takes in a name. What else a search
-// hands over (DOSBox reads a full root directory on into the first data
-// sector and gives what it finds there as entries) is no file of that
-// directory, and whatever DOS did with it could hit another file's data.
-bool DosName(const char* c, int length) {
-  int dot = length;
-  for (int i = 0; i < length; ++i) {
-    if (c[i] == '.' && dot == length) {
-      dot = i;
-    } else if (!InName(c[i])) {
-      return false;  // a second dot too
-    }
-  }
-  return dot > 0 && dot <= 8 && (dot == length || (length - dot >= 2 && length - dot <= 4));
+// Whether a DOS directory could hold a name of these parts (the base
+// before the dot, the extension after it; -1 where there is no dot), each
+// of its characters one DOS takes in a name: one to eight characters, and
+// an extension of one to three. What else a search hands over (DOSBox
+// reads a full root directory on into the first data sector and gives what
+// it finds there as entries) is no file of that directory, and whatever
+// DOS did with it could hit another file's data.
+bool DosFields(int base, int extension) {
+  return base >= 1 && base <= 8 && (extension < 0 || (extension >= 1 && extension <= 3));
 }
 
 bool DotEntry(const char* c, int length) {
@@ -127,8 +113,21 @@ void UseTransferArea() {
 }
 
 void Deliver(SearchRecord& record) {
+  // One pass over the name as the search gave it: its length, its first
+  // dot, and whether each other character is one DOS takes in a name (a
+  // second dot is not).
   int length = 0;
-  while (length < 12 && Area.name[length] != '\0') ++length;
+  int dot = -1;
+  bool clean = true;
+  for (; length < 12; ++length) {
+    const char c = Area.name[length];
+    if (c == '\0') break;
+    if (c == '.' && dot < 0) {
+      dot = length;
+    } else if (!InName(c)) {
+      clean = false;
+    }
+  }
   // A name of 13 characters or more (with no end in the transfer area)
   // is no DOS name: only its first 12 are kept to show.
   const bool whole = Area.name[length] == '\0';
@@ -137,7 +136,10 @@ void Deliver(SearchRecord& record) {
   // both open the same entry. Without the dot the name is the one DOS
   // shows, and the one a mask of it matches. "." and ".." stay as they are,
   // and so does a name with another dot ("A.B."), which is no DOS name.
-  if (length > 1 && Area.name[length - 1] == '.' && DotIn(Area.name, length - 1) == length - 1) --length;
+  if (length > 1 && dot == length - 1) {
+    --length;
+    dot = -1;
+  }
   record.name.length = static_cast<std::uint8_t>(length);
   std::memcpy(record.name.chars, Area.name, length);
   record.attribute = Area.attribute;
@@ -147,7 +149,7 @@ void Deliver(SearchRecord& record) {
   // DOS could have given it.
   const bool dots = (Area.attribute & kAttrDirectory) != 0 && length > 0 && DotEntry(Area.name, length);
   const bool label = (Area.attribute & kAttrVolume) != 0;
-  const bool dosName = whole && DosName(Area.name, length);
+  const bool dosName = whole && clean && DosFields(dot < 0 ? length : dot, dot < 0 ? -1 : length - dot - 1);
   record.lookStatus = dots || label || dosName ? 0 : kKeptNotADosName;
   Listed.name = record.name;
   Listed.attribute = record.attribute;
