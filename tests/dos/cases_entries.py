@@ -16,7 +16,8 @@ import dosbox
 import fixtures
 from cases_console import image_names, on_image
 from cases_own_log import read_image_file
-from texts import BANNER, END, count_kept, cutoff, deleted, exit_problems, kept, listed, log_problems
+from texts import (BANNER, END, count_kept, cutoff, deleted, exit_problems, kept, listed, log_problems,
+                   unordered_log_problems)
 
 MODES = (" /D:30", " /D:30 /V", " /D:30 /L")
 ROOT_ENTRIES = 224  # the root directory of a 1.44 MB floppy
@@ -145,5 +146,30 @@ def entry_cases():
             return problems
         return check
 
+    def host_folder(tail):
+        # DOSBox shows a host file whose name holds a character DOS refuses
+        # ("+") under that name: no DOS name, it is kept and named.
+        def check(context):
+            folder = context.directory()
+            for name in ("a+b.txt", "ok.txt"):
+                fixtures.make_file(os.path.join(folder, name), fixtures.local_time(100))
+            outcome = dosbox.run(dosbox.Session(mounts=[dosbox.Mount("C", folder)], tail=tail, log="T:\\LOG.TXT"),
+                                 context.programs, context.dosbox)
+            listing = "/L" in tail
+            lines = [kept("A+B.TXT", "not a DOS name")]
+            if listing:
+                lines.append(listed("OK.TXT", fixtures.day(100), 1))
+            elif "/V" in tail:
+                lines.append(deleted("OK.TXT"))
+            foot = count_kept(1, 1, 1, listing) if "/V" in tail or listing else ""
+            head = BANNER + (cutoff(30, listing) if foot else "")
+            problems = exit_problems(outcome, 0) + unordered_log_problems(outcome, head, lines, foot + END)
+            expected = ["a+b.txt", "ok.txt"] if listing else ["a+b.txt"]
+            if sorted(os.listdir(folder)) != expected:
+                problems.append(f"files left: {sorted(os.listdir(folder))}, expected {expected}")
+            return problems
+        return check
+
     return ([(f"a full root directory:{tail}", full_root(tail)) for tail in MODES] +
+            [(f"a host folder:{tail}", host_folder(tail)) for tail in MODES] +
             [(f"dates no calendar holds:{tail}", impossible_dates(tail)) for tail in MODES + (" /D:-1 /V",)])
