@@ -7,7 +7,7 @@ import os
 import dosbox
 import fixtures
 from texts import (BANNER, BREAK, CUT_TAIL, END, MISSING_AGE, USAGE, count, cutoff, deleted, exit_problems,
-                   log_problems, prompt, screen_problems, warning)
+                   log_problems, mask_warning, prompt, screen_problems, warning)
 
 # Key words as interrupt 16h gives them: scan code, then character.
 KEY = {"y": "1579", "Y": "1559", "n": "316E", "N": "314E", "x": "2D78", "F1": "3B00", "Ctrl-C": "2E03",
@@ -69,6 +69,12 @@ def screen_cases():
         ("an invalid option", " /X", BANNER + warning("/x"), 0),
         ("no age", " /D:0", BANNER + MISSING_AGE, 0),
         ("a command line DOS may have cut", " /V" * 42, CUT_TAIL, 64),
+        ("a mask with a drive", " /D:30 C:*.*", BANNER + mask_warning("C:*.*"), 0),
+        ("a mask with the drive of the file", " /D:30 C:OLD", BANNER + mask_warning("C:OLD"), 0),
+        ("a mask in this directory", " /D:30 .\\OLD", BANNER + mask_warning(".\\OLD"), 0),
+        ("a mask from the root", " \\*.* /D:30", BANNER + mask_warning("\\*.*"), 0),
+        ("a mask with a full path", " /D:30 C:\\OLD", BANNER + mask_warning("C:\\OLD"), 0),
+        ("a mask with a slash", " /D:30 ./OLD", BANNER + mask_warning("./OLD"), 0),
     ]
 
     def case(tail, transcript, code):

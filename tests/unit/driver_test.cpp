@@ -16,6 +16,10 @@ const std::string kMissingAge = texts::MissingAge("\r\n");
 
 using runs::DaysAgo;
 
+std::string PlaceMaskWarning(const std::string& mask) {
+  return "Warning: " + mask + " is not a valid mask: it names a drive or directory!\r\n";
+}
+
 class DriverTest : public runs::RunFixture {};
 
 TEST_F(DriverTest, NoParametersGiveBannerAndUsage) {
@@ -53,6 +57,19 @@ TEST_F(DriverTest, OptionLoop) {
       {{"/P", "/X", "/D:5"}, "Warning: /x is not a valid parameter!\r\n"},
       {{"/D:5", "/Q"}, "Warning: /q is not a valid parameter!\r\n"},
       {{"/X|12"}, "Warning: /x|12 is not a valid parameter!\r\n"},
+      // A mask with a drive or a directory: warned about where the loop
+      // meets it, shown as given, before any search.
+      {{"C:*.TXT", "/D:30"}, PlaceMaskWarning("C:*.TXT")},
+      {{"/D:30", ".\\*.TXT"}, PlaceMaskWarning(".\\*.TXT")},
+      {{"/D:30", "\\*.TXT"}, PlaceMaskWarning("\\*.TXT")},
+      {{"/D:30", "./app.log"}, PlaceMaskWarning("./app.log")},
+      {{"Logs/*.LOG", "/D:30"}, PlaceMaskWarning("Logs/*.LOG")},
+      {{"/D:30", "*.log", "a:", "/V"}, PlaceMaskWarning("a:")},
+      {{"c:x"}, PlaceMaskWarning("c:x")},  // before the missing age
+      {{"/D:30", "x|12/y"}, PlaceMaskWarning("x|12/y")},
+      {{"*.log", "C:x", "/X"}, PlaceMaskWarning("C:x")},
+      {{"/X", "C:x"}, "Warning: /x is not a valid parameter!\r\n"},
+      {{"/D:5", "/?", "C:x"}, kUsage},
       {{"/D:0"}, kMissingAge},
       {{"/D:abc"}, kMissingAge},
       {{"/D30"}, kMissingAge},
