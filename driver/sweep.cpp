@@ -80,6 +80,7 @@ const char* KeptReason(int status) {
     case kKeptNotADosName: return "not a DOS name";
     case kKeptImpossibleDate: return "date not valid";
     case kKeptLeftOver: return "left by an interrupted run";
+    case kKeptNameNotHeld: return "name too long or not Unicode";
     default: return "not judged";
   }
 }

@@ -1,0 +1,154 @@
+// Opening, stamping and deleting files on Windows, through one handle.
+//
+// OpenExisting opens the entry of the start directory by its "\\?\" path
+// for deletion and reading its attributes only, never following a reparse
+// point (a symbolic link or a junction is opened as itself, and refused),
+// sharing reading, writing and deletion: a file another process holds
+// without sharing its deletion fails as in use (32). On that handle it
+// looks once (kind, size, last write) and judges: no reparse point,
+// directory, device or read-only file, none of the run's own standard
+// files. The handle is kept past CloseFile, which only ends the core's use
+// of it, until the deletion or the next open. RemoveFile of that name
+// looks again on the same handle, deletes only while the file is still as
+// it was judged, and deletes through the handle (FILE_DISPOSITION_INFO), so
+// that no other file can take the name between the look and the deletion.
+// A name not opened last is opened and judged the same way first.
+#include <winternl.h>
+
+#include "platform/systems/win32/win32.h"
+#include "platform/platform.h"
+
+namespace {
+
+HANDLE Opened = INVALID_HANDLE_VALUE;
+ShortString OpenedName;
+FileFacts Judged;
+bool CoreHolds = false;  // between OpenExisting and CloseFile
+std::uint64_t Removed = 0;
+
+struct NetworkOpenInformation {
+  LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime;
+  LARGE_INTEGER AllocationSize, EndOfFile;
+  ULONG FileAttributes;
+};
+
+void Release() {
+  if (Opened != INVALID_HANDLE_VALUE) CloseHandle(Opened);
+  Opened = INVALID_HANDLE_VALUE;
+  CoreHolds = false;
+}
+
+// A bare name of the start directory: never ".", "..", a path, a stream or
+// a drive.
+bool IsBareName(const ShortString& name) {
+  if (name.Empty() || name == "." || name == "..") return false;
+  for (int i = 1; i <= name.Length(); ++i) {
+    char c = name.At(i);
+    if (c == '\\' || c == '/' || c == ':' || c == '\0') return false;
+  }
+  return true;
+}
+
+// Opens and judges name: 0 with Opened and Judged set, or why not.
+int OpenAndJudge(const ShortString& name) {
+  Release();
+  if (!IsBareName(name)) return kErrorFileNotFound;
+  int length = 0;
+  const wchar_t* directory = StartDirectory(length);
+  static wchar_t path[32768 + 260];
+  if (length + 2 + kShortStringCapacity >= static_cast<int>(sizeof path / sizeof path[0])) return kErrorPathNotFound;
+  for (int i = 0; i < length; ++i) path[i] = directory[i];
+  path[length] = L'\\';
+  if (WideOfUtf8(name, path + length + 1, kShortStringCapacity + 1) < 0) return kKeptNameNotHeld;
+  HANDLE file = CreateFileW(path, DELETE | FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return DosStatusOfWin32Error(GetLastError());
+  Opened = file;
+  int status = LookAt(file, Judged);
+  if (status == 0) status = JudgeOpened(Judged.attributes);
+  if (status == 0) status = OwnFileStatus(file);
+  if (status != 0) {
+    Release();
+    return status;
+  }
+  OpenedName = name;
+  return 0;
+}
+
+}  // namespace
+
+int LookAt(HANDLE file, FileFacts& facts) {
+  IO_STATUS_BLOCK io;
+  NetworkOpenInformation information;
+  NTSTATUS status = NtQueryInformationFile(file, &io, &information, sizeof information,
+                                           static_cast<FILE_INFORMATION_CLASS>(34) /* FileNetworkOpenInformation */);
+  if (status != 0) return DosStatusOfWin32Error(RtlNtStatusToDosError(status));
+  facts.attributes = information.FileAttributes;
+  facts.size = static_cast<std::uint64_t>(information.EndOfFile.QuadPart);
+  facts.lastWrite = information.LastWriteTime.QuadPart;
+  return 0;
+}
+
+// ---- Operations of platform.h ---------------------------------------------
+
+int OpenExisting(const ShortString& name, FileHandle& handle) {
+  int status = OpenAndJudge(name);
+  if (status != 0) return status;
+  CoreHolds = true;
+  handle = 1;
+  return 0;
+}
+
+int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
+  stamp = 0;
+  if (handle != 1 || !CoreHolds) return kErrorInvalidHandle;
+  FILETIME written;
+  written.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(Judged.lastWrite) & 0xFFFFFFFFu);
+  written.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(Judged.lastWrite) >> 32);
+  SYSTEMTIME universal;
+  SYSTEMTIME local;
+  // The local time of that moment by the rules of its own date (summer
+  // time then, not now).
+  if (!FileTimeToSystemTime(&written, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
+    return kErrorReadFault;
+  }
+  stamp = PackStampFields(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond);
+  return 0;
+}
+
+// The handle stays open for the deletion of this file; the next open or
+// the deletion closes it.
+void CloseFile(FileHandle) { CoreHolds = false; }
+
+int RemoveFile(const ShortString& name) {
+  CheckBreak();
+  HoldBreakUntilLineEnd();
+  if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
+  if (Opened == INVALID_HANDLE_VALUE || !(OpenedName == name)) {
+    if (int status = OpenAndJudge(name)) return status;
+  }
+  // The last look, on the handle the deletion goes through: still the file
+  // that was judged, not written to or made read-only since.
+  FileFacts now;
+  int status = LookAt(Opened, now);
+  if (status == 0 && !SameFacts(Judged, now)) status = kErrorGeneralFailure;
+  if (status == 0) status = JudgeOpened(now.attributes);
+  if (status != 0) {
+    Release();
+    return status;
+  }
+  FILE_DISPOSITION_INFO disposition;
+  disposition.DeleteFile = TRUE;
+  if (!SetFileInformationByHandle(Opened, FileDispositionInfo, &disposition, sizeof disposition)) {
+    status = DosStatusOfWin32Error(GetLastError());
+    Release();
+    return status;
+  }
+  // The file goes with its last handle, this one.
+  Release();
+  Removed = now.size;
+  return 0;
+}
+
+std::uint64_t RemovedSize() { return Removed; }

@@ -1,0 +1,7 @@
+"""The wine suite's tables, by group."""
+
+import sweep_cases
+
+GROUPS = {
+    "sweep": sweep_cases.cases,
+}
