@@ -7,7 +7,9 @@
 // without sharing its deletion fails as in use (32). On that handle it
 // looks once (kind, size, last write) and judges: no reparse point,
 // directory, device or read-only file, none of the run's own standard
-// files. The handle is kept past CloseFile, which only ends the core's use
+// files (a file that only may be one, its id alike with no volume to
+// compare, is judged by its date and kept with that reason where it would
+// go). The handle is kept past CloseFile, which only ends the core's use
 // of it, until the deletion or the next open. RemoveFile of that name
 // looks again on the same handle, deletes only while the file is still as
 // it was judged, and deletes through the handle (FILE_DISPOSITION_INFO), so
@@ -24,6 +26,9 @@ HANDLE Opened = INVALID_HANDLE_VALUE;
 ShortString OpenedName;
 FileFacts Judged;
 bool CoreHolds = false;  // between OpenExisting and CloseFile
+// The file opened last may be one of the run's own standard files: judged
+// by its date like any other, kept where it would go.
+bool MayBeOwn = false;
 std::uint64_t Removed = 0;
 
 struct NetworkOpenInformation {
@@ -68,6 +73,8 @@ int OpenAndJudge(const ShortString& name) {
   int status = LookAt(file, Judged);
   if (status == 0) status = JudgeOpened(Judged.attributes);
   if (status == 0) status = OwnFileStatus(file);
+  MayBeOwn = status == kKeptMayBeOwnOutput;
+  if (MayBeOwn) status = 0;
   if (status != 0) {
     Release();
     return status;
@@ -114,7 +121,7 @@ int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
     return kErrorReadFault;
   }
   stamp = PackStampFields(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond);
-  return 0;
+  return MayBeOwn ? kKeptMayBeOwnOutput : 0;
 }
 
 // The handle stays open for the deletion of this file; the next open or
@@ -127,6 +134,10 @@ int RemoveFile(const ShortString& name) {
   if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
   if (Opened == INVALID_HANDLE_VALUE || !(OpenedName == name)) {
     if (int status = OpenAndJudge(name)) return status;
+  }
+  if (MayBeOwn) {
+    Release();
+    return kKeptMayBeOwnOutput;
   }
   // The last look, on the handle the deletion goes through: still the file
   // that was judged, not written to or made read-only since.
