@@ -80,6 +80,28 @@ def break_at_prompt(how):
     return case
 
 
+def changed_at_prompt(context):
+    """A file written to while its prompt waits is no longer the file that
+    was judged: a yes keeps it, and says so."""
+    problems = []
+    directory = context.directory()
+    make(directory, ["a.txt"])
+    session = Session(context.wine, ["/D:30", "/P", "/V"], directory)
+    if not session.wait_for(prompt("a.txt")):
+        problems.append(f"no prompt: {session.text()!r}")
+    import os
+    with open(os.path.join(directory, "a.txt"), "ab") as handle:
+        handle.write(b"written meanwhile\n")
+    session.type(b"y")
+    code = session.finish()
+    if code != 0:
+        problems.append(f"exit code {code}")
+    if "file: a.txt - could not be deleted." not in session.text():
+        problems.append(f"no refusal line: {session.text()[-300:]!r}")
+    expect_names(directory, ["a.txt"], problems)
+    return problems
+
+
 def break_in_sweep(context):
     """SIGINT in the middle of a long /V sweep: the run ends with ^C and 255,
     and every file gone has its line (a deletion and its report line are
@@ -112,5 +134,6 @@ def cases():
         ("piped answers, their end a no", piped_answers),
         ("Ctrl-C typed at a prompt ends the run with ^C, 255", break_at_prompt("typed")),
         ("SIGINT at a prompt ends the run with ^C, 255", break_at_prompt("signal")),
+        ("a file written to at its prompt is kept", changed_at_prompt),
         ("SIGINT during a sweep: every file gone has its line", break_in_sweep),
     ]

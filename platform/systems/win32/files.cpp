@@ -29,6 +29,39 @@ bool CoreHolds = false;  // between OpenExisting and CloseFile
 // The file opened last may be one of the run's own standard files: judged
 // by its date like any other, kept where it would go.
 bool MayBeOwn = false;
+unsigned KeyReadsAtLook = 0;  // KeyReadCount() when the file was looked at
+
+// The local time of a moment, by the rules of its own date (summer time
+// then, not now): the offset is asked of Windows once for each hour of
+// universal time, as the files of a directory mostly share a few.
+std::int64_t CachedHour = -1;
+std::int64_t CachedOffset = 0;  // local minus universal, in 100 ns
+
+bool LocalTimeOf(std::int64_t universal, SYSTEMTIME& local) {
+  constexpr std::int64_t kHour = 36000000000LL;
+  std::int64_t hour = universal / kHour;
+  if (hour != CachedHour) {
+    FILETIME start;
+    start.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(hour * kHour) & 0xFFFFFFFFu);
+    start.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(hour * kHour) >> 32);
+    SYSTEMTIME universalStart;
+    SYSTEMTIME localStart;
+    FILETIME localFile;
+    if (!FileTimeToSystemTime(&start, &universalStart) ||
+        !SystemTimeToTzSpecificLocalTime(nullptr, &universalStart, &localStart) ||
+        !SystemTimeToFileTime(&localStart, &localFile)) {
+      return false;
+    }
+    CachedOffset = static_cast<std::int64_t>((static_cast<std::uint64_t>(localFile.dwHighDateTime) << 32) |
+                                             localFile.dwLowDateTime) - hour * kHour;
+    CachedHour = hour;
+  }
+  std::uint64_t shifted = static_cast<std::uint64_t>(universal + CachedOffset);
+  FILETIME when;
+  when.dwLowDateTime = static_cast<DWORD>(shifted & 0xFFFFFFFFu);
+  when.dwHighDateTime = static_cast<DWORD>(shifted >> 32);
+  return FileTimeToSystemTime(&when, &local) != 0;
+}
 std::uint64_t Removed = 0;
 
 struct NetworkOpenInformation {
@@ -80,6 +113,7 @@ int OpenAndJudge(const ShortString& name) {
     return status;
   }
   OpenedName = name;
+  KeyReadsAtLook = KeyReadCount();
   return 0;
 }
 
@@ -110,16 +144,8 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
 int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
   stamp = 0;
   if (handle != 1 || !CoreHolds) return kErrorInvalidHandle;
-  FILETIME written;
-  written.dwLowDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(Judged.lastWrite) & 0xFFFFFFFFu);
-  written.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(Judged.lastWrite) >> 32);
-  SYSTEMTIME universal;
   SYSTEMTIME local;
-  // The local time of that moment by the rules of its own date (summer
-  // time then, not now).
-  if (!FileTimeToSystemTime(&written, &universal) || !SystemTimeToTzSpecificLocalTime(nullptr, &universal, &local)) {
-    return kErrorReadFault;
-  }
+  if (Judged.lastWrite < 0 || !LocalTimeOf(Judged.lastWrite, local)) return kErrorReadFault;
   stamp = PackStampFields(local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond);
   return MayBeOwn ? kKeptMayBeOwnOutput : 0;
 }
@@ -140,9 +166,12 @@ int RemoveFile(const ShortString& name) {
     return kKeptMayBeOwnOutput;
   }
   // The last look, on the handle the deletion goes through: still the file
-  // that was judged, not written to or made read-only since.
-  FileFacts now;
-  int status = LookAt(Opened, now);
+  // that was judged, not written to or made read-only since. The look of
+  // the open is that last look while no key was read since (nothing but
+  // the judgement ran between them); after a prompt the file is looked at
+  // again.
+  FileFacts now = Judged;
+  int status = KeyReadCount() != KeyReadsAtLook ? LookAt(Opened, now) : 0;
   if (status == 0 && !SameFacts(Judged, now)) status = kErrorGeneralFailure;
   if (status == 0) status = JudgeOpened(now.attributes);
   if (status != 0) {

@@ -12,6 +12,8 @@
 
 namespace {
 
+unsigned KeyReads = 0;
+
 char Queue[4];
 int QueueLength = 0;
 int QueueNext = 0;
@@ -117,9 +119,12 @@ void ReadAnswer() {
 
 }  // namespace
 
+unsigned KeyReadCount() { return KeyReads; }
+
 char WaitKey() {
   if (QueueNext == QueueLength) {
     QueueNext = QueueLength = 0;
+    ++KeyReads;
     FlushConsole();
     CheckBreak();
     if (InputIsConsole()) {

@@ -1,7 +1,7 @@
 // What the files of the Windows system offer one another. Calls run
 // process -> console, breaks, own_output; keyboard, search, files ->
-// console and breaks; files -> own_output, judgement, text; search -> text,
-// judgement.
+// console and breaks; files -> keyboard, own_output, judgement, text;
+// search -> text, judgement.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +51,12 @@ void RestoreConsole();
 bool InputIsConsole();
 // "^C" and a line end, written past everything else: the break's last words.
 void WriteBreakWords();
+
+// ---- keyboard.cpp ---------------------------------------------------------
+
+// How many times the keyboard was read: a look at a file taken before a
+// prompt is no last look for its deletion.
+unsigned KeyReadCount();
 
 // ---- breaks.cpp -----------------------------------------------------------
 
