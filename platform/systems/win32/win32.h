@@ -1,7 +1,8 @@
 // What the files of the Windows system offer one another. Calls run
-// process -> console, breaks, own_output; keyboard, search, files ->
-// console and breaks; files -> keyboard, own_output, judgement, text;
-// search -> text, judgement.
+// process -> console, breaks, own_output, text; keyboard, search, files ->
+// console and breaks; search -> own_output, text, judgement; files ->
+// keyboard, own_output, judgement, text; console and breaks call each
+// other; own_output -> console.
 #pragma once
 
 #include <cstdint>
