@@ -105,6 +105,32 @@ def own_files_cmd(context):
     return problems
 
 
+def own_log(how):
+    """Under /D:-1 today's files go too, the log being written among them:
+    the log that > opens in the swept directory stays, by a unix shell's
+    redirection and by cmd's."""
+    def case(context):
+        problems = []
+        directory = context.directory()
+        make(directory, [], ["today.txt"])
+        if how == "shell":
+            code, output, errors = context.wine.run(None, directory, shell="$AGECUT /D:-1 /V >log.txt")
+        else:
+            program = subprocess.run(["winepath", "-w", context.wine.program("agecut.exe")], env=context.wine.env,
+                                     capture_output=True, timeout=60, check=True).stdout.decode().strip()
+            done = subprocess.run(["wine", "cmd", "/c", f"{program} /D:-1 /V >log.txt"], cwd=directory,
+                                  env=context.wine.env, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+            code, output, errors = done.returncode, done.stdout, done.stderr
+        checked((code, output, errors), problems)
+        expect_names(directory, ["log.txt"], problems)
+        with open(os.path.join(directory, "log.txt"), "rb") as handle:
+            log = handle.read().decode("utf-8", "replace")
+        if "file: today.txt - deleted." not in log:
+            problems.append(f"today.txt not deleted under /D:-1: {log!r}")
+        return problems
+    return case
+
+
 LONG_NAME = "n" * 120 + ".txt"
 
 
@@ -156,6 +182,8 @@ def cases():
         ("hidden and system files are deleted like any other", hidden_and_system),
         ("standard files redirected by a unix shell are kept", own_files_unix_shell),
         ("standard files redirected by cmd are kept", own_files_cmd),
+        ("the log > writes is kept under /D:-1 (unix shell)", own_log("shell")),
+        ("the log > writes is kept under /D:-1 (cmd)", own_log("cmd")),
         ("non-ASCII names, x., CON, blanks and a leading dot", unusual_names),
         ("a path longer than 260 characters", long_path),
         ("symbolic links and junctions are never deleted", links),
