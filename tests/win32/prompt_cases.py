@@ -102,6 +102,35 @@ def changed_at_prompt(context):
     return problems
 
 
+def not_held_at_prompt(context):
+    """While its prompt waits the file is not held: another program opens
+    it without sharing its deletion, and then a yes finds it in use."""
+    problems = []
+    directory = context.directory()
+    make(directory, ["a.txt"])
+    session = Session(context.wine, ["/D:30", "/P", "/V"], directory)
+    if not session.wait_for(prompt("a.txt")):
+        problems.append(f"no prompt: {session.text()!r}")
+    import subprocess
+    holder = subprocess.Popen(context.wine.command("hold.exe", ["a.txt"]), cwd=directory, env=context.wine.env,
+                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    try:
+        said = holder.stdout.readline()
+        if not said.startswith(b"held"):
+            problems.append(f"the file was held while the prompt waited: hold.exe said {said!r}")
+        session.type(b"y")
+        code = session.finish()
+    finally:
+        holder.stdin.close()
+        holder.wait(timeout=60)
+    if code != 0:
+        problems.append(f"exit code {code}")
+    if "file: a.txt - could not be deleted (in use)." not in session.text():
+        problems.append(f"no refusal line: {session.text()[-300:]!r}")
+    expect_names(directory, ["a.txt"], problems)
+    return problems
+
+
 def break_in_sweep(context):
     """SIGINT in the middle of a long /V sweep: the run ends with ^C and 255,
     and every file gone has its line (a deletion and its report line are
@@ -135,5 +164,6 @@ def cases():
         ("Ctrl-C typed at a prompt ends the run with ^C, 255", break_at_prompt("typed")),
         ("SIGINT at a prompt ends the run with ^C, 255", break_at_prompt("signal")),
         ("a file written to at its prompt is kept", changed_at_prompt),
+        ("a file is not held while its prompt waits", not_held_at_prompt),
         ("SIGINT during a sweep: every file gone has its line", break_in_sweep),
     ]

@@ -29,7 +29,11 @@ bool CoreHolds = false;  // between OpenExisting and CloseFile
 // The file opened last may be one of the run's own standard files: judged
 // by its date like any other, kept where it would go.
 bool MayBeOwn = false;
-unsigned KeyReadsAtLook = 0;  // KeyReadCount() when the file was looked at
+// The file judged last was closed for a wait (LetGoOfOpenedFile), with
+// its id: its deletion opens it again.
+bool LetGo = false;
+bool JudgedIdKnown = false;
+ULONGLONG JudgedId = 0;
 
 // The local time of a moment, by the rules of its own date (summer time
 // then, not now): the offset is asked of Windows once for each hour of
@@ -74,6 +78,49 @@ void Release() {
   if (Opened != INVALID_HANDLE_VALUE) CloseHandle(Opened);
   Opened = INVALID_HANDLE_VALUE;
   CoreHolds = false;
+  LetGo = false;
+}
+
+// The path of a bare name of the start directory into path; false where it
+// cannot be made.
+bool PathOf(const ShortString& name, wchar_t* path, int capacity, int& status) {
+  int length = 0;
+  const wchar_t* directory = StartDirectory(length);
+  if (length + 2 + kShortStringCapacity >= capacity) {
+    status = kErrorPathNotFound;
+    return false;
+  }
+  for (int i = 0; i < length; ++i) path[i] = directory[i];
+  path[length] = L'\\';
+  if (WideOfUtf8(name, path + length + 1, kShortStringCapacity + 1) < 0) {
+    status = kKeptNameNotHeld;
+    return false;
+  }
+  return true;
+}
+
+HANDLE OpenForDeletion(const wchar_t* path) {
+  return CreateFileW(path, DELETE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+// Opens the file judged last again after a wait: 0 with Opened set and
+// facts as they are now, only while it is the very file judged (its id).
+int Reopen(const ShortString& name, FileFacts& facts) {
+  static wchar_t path[32768 + 260];
+  int status = 0;
+  if (!PathOf(name, path, sizeof path / sizeof path[0], status)) return status;
+  HANDLE file = OpenForDeletion(path);
+  if (file == INVALID_HANDLE_VALUE) return DosStatusOfWin32Error(GetLastError());
+  Opened = file;
+  LetGo = false;
+  // A file whose id could not be asked before the wait is not taken on its
+  // name alone.
+  if (!JudgedIdKnown) return kErrorGeneralFailure;
+  ULONGLONG id = 0;
+  if (!FileIdOf(file, id)) return kErrorReadFault;
+  if (id != JudgedId) return kErrorGeneralFailure;
+  return LookAt(file, facts);
 }
 
 // A bare name of the start directory: never ".", "..", a path, a stream or
@@ -91,19 +138,13 @@ bool IsBareName(const ShortString& name) {
 int OpenAndJudge(const ShortString& name) {
   Release();
   if (!IsBareName(name)) return kErrorFileNotFound;
-  int length = 0;
-  const wchar_t* directory = StartDirectory(length);
   static wchar_t path[32768 + 260];
-  if (length + 2 + kShortStringCapacity >= static_cast<int>(sizeof path / sizeof path[0])) return kErrorPathNotFound;
-  for (int i = 0; i < length; ++i) path[i] = directory[i];
-  path[length] = L'\\';
-  if (WideOfUtf8(name, path + length + 1, kShortStringCapacity + 1) < 0) return kKeptNameNotHeld;
-  HANDLE file = CreateFileW(path, DELETE | FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  int status = 0;
+  if (!PathOf(name, path, sizeof path / sizeof path[0], status)) return status;
+  HANDLE file = OpenForDeletion(path);
   if (file == INVALID_HANDLE_VALUE) return DosStatusOfWin32Error(GetLastError());
   Opened = file;
-  int status = LookAt(file, Judged);
+  status = LookAt(file, Judged);
   if (status == 0) status = JudgeOpened(Judged.attributes);
   if (status == 0) status = OwnFileStatus(file);
   MayBeOwn = status == kKeptMayBeOwnOutput;
@@ -113,11 +154,22 @@ int OpenAndJudge(const ShortString& name) {
     return status;
   }
   OpenedName = name;
-  KeyReadsAtLook = KeyReadCount();
   return 0;
 }
 
 }  // namespace
+
+void LetGoOfOpenedFile() {
+  if (Opened == INVALID_HANDLE_VALUE) return;
+  ULONGLONG id = 0;
+  bool known = FileIdOf(Opened, id);
+  bool holds = CoreHolds;
+  Release();
+  LetGo = true;
+  JudgedIdKnown = known;
+  JudgedId = id;
+  CoreHolds = holds;
+}
 
 int LookAt(HANDLE file, FileFacts& facts) {
   IO_STATUS_BLOCK io;
@@ -158,7 +210,8 @@ int RemoveFile(const ShortString& name) {
   CheckBreak();
   HoldBreakUntilLineEnd();
   if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
-  if (Opened == INVALID_HANDLE_VALUE || !(OpenedName == name)) {
+  bool judged = OpenedName == name && (Opened != INVALID_HANDLE_VALUE || LetGo);
+  if (!judged) {
     if (int status = OpenAndJudge(name)) return status;
   }
   if (MayBeOwn) {
@@ -167,11 +220,11 @@ int RemoveFile(const ShortString& name) {
   }
   // The last look, on the handle the deletion goes through: still the file
   // that was judged, not written to or made read-only since. The look of
-  // the open is that last look while no key was read since (nothing but
-  // the judgement ran between them); after a prompt the file is looked at
-  // again.
+  // the open is that last look while the file stayed open (nothing but the
+  // judgement ran between them); after a wait for a key it is opened again
+  // and looked at anew.
   FileFacts now = Judged;
-  int status = KeyReadCount() != KeyReadsAtLook ? LookAt(Opened, now) : 0;
+  int status = Opened == INVALID_HANDLE_VALUE ? Reopen(name, now) : 0;
   if (status == 0 && !SameFacts(Judged, now)) status = kErrorGeneralFailure;
   if (status == 0) status = JudgeOpened(now.attributes);
   if (status != 0) {

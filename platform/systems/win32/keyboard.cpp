@@ -12,8 +12,6 @@
 
 namespace {
 
-unsigned KeyReads = 0;
-
 char Queue[4];
 int QueueLength = 0;
 int QueueNext = 0;
@@ -119,12 +117,11 @@ void ReadAnswer() {
 
 }  // namespace
 
-unsigned KeyReadCount() { return KeyReads; }
-
 char WaitKey() {
   if (QueueNext == QueueLength) {
     QueueNext = QueueLength = 0;
-    ++KeyReads;
+    // Nothing is held open while a person decides.
+    LetGoOfOpenedFile();
     FlushConsole();
     CheckBreak();
     if (InputIsConsole()) {

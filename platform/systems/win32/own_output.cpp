@@ -26,7 +26,9 @@ struct InternalInformation {
   LARGE_INTEGER IndexNumber;
 };
 
-bool FileId(HANDLE file, ULONGLONG& id) {
+}  // namespace
+
+bool FileIdOf(HANDLE file, ULONGLONG& id) {
   IO_STATUS_BLOCK status;
   InternalInformation information;
   if (NtQueryInformationFile(file, &status, &information, sizeof information,
@@ -36,8 +38,6 @@ bool FileId(HANDLE file, ULONGLONG& id) {
   id = static_cast<ULONGLONG>(information.IndexNumber.QuadPart);
   return true;
 }
-
-}  // namespace
 
 bool NoteOwnFiles() {
   const DWORD standard[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
@@ -54,7 +54,7 @@ bool NoteOwnFiles() {
     }
     if (type != FILE_TYPE_DISK) continue;
     OwnFile& own = Own[OwnCount];
-    if (!FileId(handle, own.id)) {
+    if (!FileIdOf(handle, own.id)) {
       Known = false;
       continue;
     }
@@ -81,7 +81,7 @@ bool OwnFilesKnown() { return Known; }
 int OwnFileStatus(HANDLE file) {
   if (OwnCount == 0) return 0;
   ULONGLONG id = 0;
-  if (!FileId(file, id)) return kErrorReadFault;
+  if (!FileIdOf(file, id)) return kErrorReadFault;
   for (int i = 0; i < OwnCount; ++i) {
     if (Own[i].id != id) continue;
     if (!Own[i].volumeKnown) return kKeptMayBeOwnOutput;

@@ -1,8 +1,8 @@
 // What the files of the Windows system offer one another. Calls run
 // process -> console, breaks, own_output, text; keyboard, search, files ->
-// console and breaks; search -> own_output, text, judgement; files ->
-// keyboard, own_output, judgement, text; console and breaks call each
-// other; own_output -> console.
+// console and breaks; keyboard -> files; search -> own_output, text,
+// judgement; files -> own_output, judgement, text; console and breaks call
+// each other; own_output -> console.
 #pragma once
 
 #include <cstdint>
@@ -53,12 +53,6 @@ bool InputIsConsole();
 // "^C" and a line end, written past everything else: the break's last words.
 void WriteBreakWords();
 
-// ---- keyboard.cpp ---------------------------------------------------------
-
-// How many times the keyboard was read: a look at a file taken before a
-// prompt is no last look for its deletion.
-unsigned KeyReadCount();
-
 // ---- breaks.cpp -----------------------------------------------------------
 
 // Installs the console control handler: Ctrl-C and Ctrl-Break are only
@@ -84,6 +78,9 @@ bool NoteOwnFiles();
 // error, exit code 71, before the search.
 bool OwnFilesKnown();
 [[noreturn]] void EndWithOwnFilesUnknown();
+// The file id of an open file (FileInternalInformation); false where it
+// cannot be asked.
+bool FileIdOf(HANDLE file, ULONGLONG& id);
 // Whether the open file is one of them: 0 when it is none, kErrorAccessDenied
 // when its id and volume match one, kKeptMayBeOwnOutput when its id matches
 // one whose volume is unknown (a match on the id alone only ever keeps a
@@ -95,3 +92,7 @@ int OwnFileStatus(HANDLE file);
 // What NtQueryInformationFile tells of an open file (its kind, size and
 // last write); 0 or an error number.
 int LookAt(HANDLE file, FileFacts& facts);
+// Before a wait for a key: the file opened last is closed, with its id
+// noted, so no other program finds it held while a person decides; its
+// deletion opens it again and deletes it only while it is still that file.
+void LetGoOfOpenedFile();
