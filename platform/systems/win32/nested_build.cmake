@@ -8,7 +8,7 @@ include(${CMAKE_SOURCE_DIR}/cmake/nested_build.cmake)
 find_program(AGECUT_MINGW_CXX x86_64-w64-mingw32-g++-posix)
 
 set(agecut_why_not "")
-if(NOT AGECUT_MINGW_CXX)
+if(NOT AGECUT_MINGW_CXX OR NOT EXISTS "${AGECUT_MINGW_CXX}")
   string(APPEND agecut_why_not " x86_64-w64-mingw32-g++-posix is not installed (g++-mingw-w64-x86-64-posix);")
 endif()
 agecut_nested_build(OPTION AGECUT_WIN32 DOC "Build agecut.exe in a nested build and run its suite under wine"
