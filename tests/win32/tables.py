@@ -3,6 +3,7 @@
 import command_cases
 import deletion_cases
 import prompt_cases
+import refusal_cases
 import screen_cases
 import sweep_cases
 
@@ -12,4 +13,5 @@ GROUPS = {
     "prompt": prompt_cases.cases,
     "screen": screen_cases.cases,
     "command_line": command_cases.cases,
+    "command_line_refused": refusal_cases.cases,
 }
