@@ -55,18 +55,23 @@ class Wine:
             fcntl.flock(self.users, fcntl.LOCK_SH)
 
     def stop(self):
-        """Stops the prefix's server when no other suite uses it."""
+        """Stops the prefix's server when no other suite uses it. Under the
+        prefix's lock, so that no suite starting meanwhile loses its server."""
         if self.users is None:
             return
-        fcntl.flock(self.users, fcntl.LOCK_UN)
-        try:
-            fcntl.flock(self.users, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        except OSError:
+        with open(self.prefix + ".lock", "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            fcntl.flock(self.users, fcntl.LOCK_UN)
+            try:
+                fcntl.flock(self.users, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except OSError:
+                self.users.close()
+                self.users = None
+                return
+            subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=DEADLINE, check=False)
             self.users.close()
-            return
-        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=DEADLINE, check=False)
-        self.users.close()
+            self.users = None
 
     def program(self, name):
         return os.path.join(self.programs, name)
