@@ -10,11 +10,15 @@
 // files (a file that only may be one, its id alike with no volume to
 // compare, is judged by its date and kept with that reason where it would
 // go). The handle is kept past CloseFile, which only ends the core's use
-// of it, until the deletion or the next open. RemoveFile of that name
-// looks again on the same handle, deletes only while the file is still as
-// it was judged, and deletes through the handle (FILE_DISPOSITION_INFO), so
-// that no other file can take the name between the look and the deletion.
-// A name not opened last is opened and judged the same way first.
+// of it, until the deletion, the next open or a wait for a key. RemoveFile
+// of that name deletes through the handle (FILE_DISPOSITION_INFO), so that
+// no other file can take the name between the look and the deletion; the
+// look of the open is the last look, as nothing but the judgement ran
+// since. Before a wait for a key the handle is let go (no other program
+// should find the file held while a person decides) with the file's id
+// noted; the deletion then opens the file again and goes on only while
+// its id, kind, size and last write are those judged. A name not opened
+// last is opened and judged the same way first.
 #include <winternl.h>
 
 #include "platform/systems/win32/win32.h"
@@ -66,7 +70,8 @@ bool LocalTimeOf(std::int64_t universal, SYSTEMTIME& local) {
   when.dwHighDateTime = static_cast<DWORD>(shifted >> 32);
   return FileTimeToSystemTime(&when, &local) != 0;
 }
-std::uint64_t Removed = 0;
+
+std::uint64_t Removed = 0;  // the size of the file deleted last
 
 struct NetworkOpenInformation {
   LARGE_INTEGER CreationTime, LastAccessTime, LastWriteTime, ChangeTime;
