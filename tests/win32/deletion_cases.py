@@ -135,11 +135,12 @@ LONG_NAME = "n" * 120 + ".txt"
 
 
 def unusual_names(context):
-    """Non-ASCII names, "x." and "CON" (through \\\\?\\ paths they are plain
-    files), a name with blanks and one with a leading dot."""
+    """Non-ASCII names, "x.", "CON", "AUX.log" and "nul.txt" (through
+    \\\\?\\ paths they are plain files), names with blanks, a trailing blank,
+    two dots in a row and a leading dot."""
     problems = []
     directory = context.directory()
-    old = ["é.txt", "日本語.log", "x.", "CON", "nul.txt", "a b.txt", ".dot"]
+    old = ["é.txt", "日本語.log", "x.", "CON", "nul.txt", "a b.txt", ".dot", "trailing ", "a..b", "AUX.log"]
     make(directory, old, ["nouveau-é.txt"])
     code, output = checked(context.wine.run(["/D:30", "/V"], directory), problems)
     for name in old:
@@ -184,7 +185,7 @@ def cases():
         ("standard files redirected by cmd are kept", own_files_cmd),
         ("the log > writes is kept under /D:-1 (unix shell)", own_log("shell")),
         ("the log > writes is kept under /D:-1 (cmd)", own_log("cmd")),
-        ("non-ASCII names, x., CON, blanks and a leading dot", unusual_names),
+        ("non-ASCII names, x., CON, AUX.log, blanks, dots", unusual_names),
         ("a path longer than 260 characters", long_path),
         ("symbolic links and junctions are never deleted", links),
     ]
