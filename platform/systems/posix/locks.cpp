@@ -1,10 +1,11 @@
 // Exclusive locks held by other processes (flock, POSIX and OFD write locks,
-// write leases), found one of two ways.
+// write leases), found just before a deletion, one of two ways; a file found
+// locked is kept and its deletion reported as refused, whichever way found
+// it.
 //
-// The kernel's list (/proc/locks) costs one read per 10 ms of sweep and a
-// lookup per file, and lets a locked file be left alone without a word. It
-// is used only where it is known to be complete and to speak of files as
-// lstat does:
+// The kernel's list (/proc/locks) costs at most one read per 10 ms of
+// deletions and a lookup per file. It is used only where it is known to be
+// complete and to speak of files as lstat does:
 // - the process is in the initial pid namespace and /proc belongs to it
 //   (the kernel leaves out every lock whose holder /proc cannot see);
 // - the swept directory is on a local file system whose inode numbers the
@@ -23,9 +24,9 @@
 //   which make the same bytes each time. A list longer than one read (some
 //   70 locks on the system) is therefore not used: the files are asked.
 // Everywhere else each file is asked just before it is deleted, as an open
-// would find out (LockedNow): that sees locks of any namespace, and on
-// network file systems those of other machines. A file found locked then is
-// kept and its deletion reported as refused.
+// would find out: that sees locks of any namespace, and on network file
+// systems those of other machines.
+
 //
 // A lock taken in the last moments before an unlink is not seen either way
 // (the same holds of every check of this kind, and of a file opened after
@@ -158,15 +159,6 @@ void DecideTheWay() {
   LockWay = listFits && ReadList() ? Way::List : Way::Ask;
 }
 
-// Whether another process holds an exclusive lock by the list, read again
-// when it is no longer fresh; a list that has grown past one read gives way
-// to asking the files for the rest of the run.
-bool OnTheList(const struct stat& status) {
-  if (!Fresh(ListReadAt) && !ReadList()) LockWay = Way::Ask;
-  if (LockWay != Way::List) return false;
-  auto inode = static_cast<std::uint64_t>(status.st_ino);
-  return std::binary_search(LockedInodes, LockedInodes + LockCount, inode);
-}
 
 // Asks the file itself, through a descriptor that reads nothing and cannot
 // block: a write lease held elsewhere fails the open, an exclusive POSIX or
@@ -209,12 +201,17 @@ int Asked(const char* name, const struct stat& judged) {
 }
 
 // Whether the list, where it is used, leaves no doubt that the file is not
-// locked; reading it anew may give way to asking.
+// locked. A list no longer fresh is read again; one that has grown past one
+// read gives way to asking the files for the rest of the run.
 bool ClearedByTheList(const struct stat& status) {
   if (LockWay == Way::Undecided) DecideTheWay();
   if (LockWay != Way::List) return false;
-  bool listed = OnTheList(status);
-  return LockWay == Way::List && !listed;
+  if (!Fresh(ListReadAt) && !ReadList()) {
+    LockWay = Way::Ask;
+    return false;
+  }
+  auto inode = static_cast<std::uint64_t>(status.st_ino);
+  return !std::binary_search(LockedInodes, LockedInodes + LockCount, inode);
 }
 
 }  // namespace
@@ -222,11 +219,6 @@ bool ClearedByTheList(const struct stat& status) {
 // A file on the list is asked as well: the list may be up to 10 ms old and
 // name an inode that was freed since and given to this file, and btrfs
 // subvolumes share the device it names and each count their inodes afresh.
-bool ListedAsLocked(const char* name, const struct stat& status) {
-  if (ClearedByTheList(status) || LockWay != Way::List) return false;
-  return Asked(name, status) != 0;
-}
-
 int LockedNow(const char* name, const struct stat& judged) {
   if (ClearedByTheList(judged)) return 0;
   return Asked(name, judged);
