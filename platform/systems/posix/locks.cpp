@@ -26,7 +26,19 @@
 // Everywhere else each file is asked just before it is deleted, as an open
 // would find out: that sees locks of any namespace, and on network file
 // systems those of other machines.
-
+//
+// A read of the list is not always cheap: the kernel hands it out only once
+// every lock operation of the system in progress has finished, and after a
+// pause of the list's readers also only after a grace period of its own
+// (several milliseconds on a busy machine, where the reader then also waits
+// its turn for a processor again). Read every 10 ms on a loaded machine, the
+// list can cost more than the sweep, and a read slower than the trust is
+// stale before it is used (and the next deletion read it again at once).
+// So a read is not followed by another until the sweep has gone on for
+// kReadShare times as long as it took: the reads take at most a ninth of
+// the sweep's time whatever the machine does (the run's first read apart),
+// and on a quiet machine (a read of some 50 us) nothing changes. The files deleted meanwhile are
+// asked, which is as sure (more: the answer is not 10 ms old).
 //
 // A lock taken in the last moments before an unlink is not seen either way
 // (the same holds of every check of this kind, and of a file opened after
@@ -55,6 +67,12 @@ std::uint64_t LockedInodes[kListCapacity];  // on the directory's file system, s
 int LockCount = 0;
 unsigned ListMajor = 0, ListMinor = 0;  // that file system's device, as the list shows it
 Moment ListReadAt{};
+long LastReadNs = 0;   // how long the last read of the list took
+Moment ReadEndedAt{};  // when it ended
+
+// After a read, the list is read again only once kReadShare times its
+// duration have passed.
+constexpr long kReadShare = 8;
 
 enum class Way { Undecided, List, Ask };
 Way LockWay = Way::Undecided;
@@ -104,7 +122,16 @@ constexpr long kLongestLine = 256;
 // Reads the list in one read: every exclusive lock held (not awaited) on
 // the directory's file system. False when it cannot be read, or when the
 // read may not have held the whole list.
+bool ReadOnce();
+
 bool ReadList() {
+  bool whole = ReadOnce();
+  ReadEndedAt = Now();
+  LastReadNs = NsBetween(ListReadAt, ReadEndedAt);
+  return whole;
+}
+
+bool ReadOnce() {
   KernelCalled();
   ListReadAt = Now();  // the list shows no lock taken after this moment
   LockCount = 0;
@@ -157,8 +184,15 @@ void DecideTheWay() {
   bool listFits =
       InitialPidNamespaceWithItsProc() && InodesMatchTheList(DirectoryFileSystem()) && DeviceOfDirectory();
   LockWay = listFits && ReadList() ? Way::List : Way::Ask;
+  // The first read of a run waits for the grace period after the list's
+  // idle moment (tens of milliseconds even on a quiet machine); the reads
+  // that follow it say how slow the list is.
+  LastReadNs = 0;
 }
 
+// Whether reading the list again costs little enough: the sweep has gone
+// on long enough since the last read.
+bool ReadingPaysOff() { return NsBetween(ReadEndedAt, Now()) >= kReadShare * LastReadNs; }
 
 // Asks the file itself, through a descriptor that reads nothing and cannot
 // block: a write lease held elsewhere fails the open, an exclusive POSIX or
@@ -201,14 +235,18 @@ int Asked(const char* name, const struct stat& judged) {
 }
 
 // Whether the list, where it is used, leaves no doubt that the file is not
-// locked. A list no longer fresh is read again; one that has grown past one
-// read gives way to asking the files for the rest of the run.
+// locked. A list no longer fresh is read again where that pays off (a list
+// that has grown past one read gives way to asking the files for the rest
+// of the run); otherwise the file is asked.
 bool ClearedByTheList(const struct stat& status) {
   if (LockWay == Way::Undecided) DecideTheWay();
   if (LockWay != Way::List) return false;
-  if (!Fresh(ListReadAt) && !ReadList()) {
-    LockWay = Way::Ask;
-    return false;
+  if (!Fresh(ListReadAt)) {
+    if (!ReadingPaysOff()) return false;
+    if (!ReadList()) {
+      LockWay = Way::Ask;
+      return false;
+    }
   }
   auto inode = static_cast<std::uint64_t>(status.st_ino);
   return !std::binary_search(LockedInodes, LockedInodes + LockCount, inode);
