@@ -179,6 +179,11 @@ UnpackedStamp UnpackStamp(std::uint32_t stamp);
 // error number. A file opened last is deleted only while it is still the
 // very file that was opened.
 int RemoveFile(const ShortString& name);
+// What RemoveFile of the file named would give now, as far as the system
+// can tell without deleting anything: 0, or the error number or kept
+// reason of its refusal, found by the same checks. A list run asks it
+// where a real run deletes.
+int CheckRemoveFile(const ShortString& name);
 // The size in bytes of the file the last successful RemoveFile deleted, as
 // the last look before its deletion showed it.
 std::uint64_t RemovedSize();

@@ -61,7 +61,7 @@ plant(${check} DOC [==[agecut_deliverable(agecut-os2 PERSONA os2 SYSTEM ${AGECUT
   [==[agecut_deliverable(agecut-os2 PERSONA os2 SYSTEM realos2)]==])
 # An operation the driver calls, left out; one that files/ does not call, added.
 plant(${check} DOC [==[the size of what was deleted (`RemovedSize`), ]==] "")
-plant(${check} DOC [==[(`DriveDirectory`, `RemoveFile`)]==] [==[(`DriveDirectory`, `RemoveFile`, `ReadStamp`)]==])
+plant(${check} DOC [==[(`DriveDirectory`, `RemoveFile`, `CheckRemoveFile`: a]==] [==[(`DriveDirectory`, `RemoveFile`, `ReadStamp`: a]==])
 # A user of ascii.h left out.
 plant(${check} DOC [==[ and `platform/personas/wildcards.cpp` use `platform/shared/ascii.h`]==]
   [==[ use `platform/shared/ascii.h`]==])

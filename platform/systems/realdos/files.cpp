@@ -280,6 +280,11 @@ int RemoveFile(const ShortString& name) {
   return 0;
 }
 
+// DOS refuses a deletion only for what the open refuses too (a read-only
+// file; with file sharing loaded, one another program holds): what may be
+// touched at all is all there is to foresee.
+int CheckRemoveFile(const ShortString& name) { return MayTouch(Opened, name) ? 0 : kErrorAccessDenied; }
+
 std::uint64_t RemovedSize() { return Removed; }
 
 ShortString DriveDirectory(std::uint8_t drive) {

@@ -217,6 +217,11 @@ int RemoveFile(const ShortString& name) {
   return 0;
 }
 
+// OS/2 says whether another process holds the file open only when it is
+// asked to delete it: what may be touched at all is all there is to
+// foresee.
+int CheckRemoveFile(const ShortString& name) { return MayTouch(Opened, name) ? 0 : kErrorAccessDenied; }
+
 std::uint64_t RemovedSize() { return Removed; }
 
 ShortString DriveDirectory(std::uint8_t drive) {
