@@ -1,9 +1,8 @@
 // Standard output (platform/shared/standard_output.h): handle 1 through
 // DosWrite, redirected unless DosQueryHType says it is the console.
-//
-// Every line end lets a break through that waited for a deletion's report
-// line.
+// Each write, and each line end, is a safe point of the break gate.
 #include "platform/platform.h"
+#include "platform/shared/break_gate.h"
 #include "platform/systems/realos2/os2.h"
 #include "platform/systems/realos2/services.h"
 
@@ -22,5 +21,6 @@ void ConsoleStart() {
 }
 
 void ConsoleWrite(char c) {
-  if (StandardOutputPut(c) == '\n') ReleaseBreak();
+  BreakAtWrite();
+  if (StandardOutputPut(c) == '\n') BreakAtLineEnd();
 }
