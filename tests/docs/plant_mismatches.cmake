@@ -65,8 +65,12 @@ plant(${check} DOC [==[(`DriveDirectory`, `RemoveFile`)]==] [==[(`DriveDirectory
 # A user of ascii.h left out.
 plant(${check} DOC [==[ and `platform/personas/wildcards.cpp` use `platform/shared/ascii.h`]==]
   [==[ use `platform/shared/ascii.h`]==])
-# A system that does not read the persona's rules, named as one that does.
-plant(${check} DOC [==[are read by `posix` only]==] [==[are read by `posix` and `realdos`]==])
+# Another reader of the break rule; a system that calls the break gate left
+# out; a system that does not read the search rule, named as one that does.
+plant(${check} DOC [==[read by the break gate alone (`platform/shared/break_gate.cpp`)]==]
+  [==[read by the break gate alone (`platform/systems/posix/signals.cpp`)]==])
+plant(${check} DOC [==[which `posix`, `realdos` and `realos2` call]==] [==[which `posix` and `realos2` call]==])
+plant(${check} DOC [==[is read by `posix` and `realos2` where]==] [==[is read by `posix`, `realdos` and `realos2` where]==])
 # A named exit code with another value, and one in another header.
 plant(${check} DOC [==[| `kOwnFilesUnknownExit` (71) |]==] [==[| `kOwnFilesUnknownExit` (70) |]==])
 plant(${check} DOC [==[| `kBreakExit` (255) | `platform/systems/realos2/os2.h` |]==]
