@@ -15,11 +15,15 @@
 // every system maps its own failures onto.
 //
 // The break key. Under a persona whose break is deferred (persona.h), the
-// break ends the run only inside ConsoleWrite, WaitKey, SearchFirst,
-// SearchNext and RemoveFile, and never between a deletion and the end of its
-// report line: from a RemoveFile that deleted a file to the next line end of
-// the console (or the next key read, search step or deletion) a break waits.
-// So no file is ever gone without its line, where the run reports one.
+// break ends the run only inside WaitKey, SearchFirst, SearchNext,
+// RemoveFile and a ConsoleWrite that begins a line; under one whose break is
+// not deferred, where it arrives. Under either, never between a deletion and
+// the end of its report line: from a RemoveFile to the next line end of the
+// console (or the next key read, search step or deletion) a break, and every
+// other request to end the run, waits. So no file is ever gone without its
+// line, where the run reports one. The rule is written once, in the break
+// gate (platform/shared/break_gate.h), which every system calls at these
+// points.
 #pragma once
 
 #include <cstdint>

@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/shared/break_gate.h"
 #include "platform/systems/posix/access.h"
 #include "platform/systems/posix/errors.h"
 #include "platform/systems/posix/freshness.h"
@@ -33,10 +34,8 @@
 #include "platform/systems/posix/locks.h"
 #include "platform/systems/posix/output.h"
 #include "platform/systems/posix/process.h"
-#include "platform/systems/posix/screen.h"
 #include "platform/systems/posix/search.h"
 #include "platform/systems/posix/set_aside.h"
-#include "platform/systems/posix/signals.h"
 #include "platform/systems/posix/watch.h"
 #include "platform/platform.h"
 
@@ -147,10 +146,9 @@ int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
 void CloseFile(FileHandle) { OpenedHandleLive = false; }
 
 int RemoveFile(const ShortString& name) {
-  CheckBreak();
+  BreakAtDeletion();
   // A reader that went away cannot be told of this deletion: end first.
   EndIfReaderGone();
-  HoldBreakUntilLineEnd();
   if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
   char path[256];
   ToCString(name, path);

@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 #include "platform/exit_codes.h"
+#include "platform/shared/break_gate.h"
 #include "platform/systems/posix/conventions.h"
 #include "platform/systems/posix/freshness.h"
 #include "platform/systems/posix/output.h"
-#include "platform/systems/posix/signals.h"
 #include "platform/systems/posix/terminal.h"
 
 namespace {
@@ -35,7 +35,7 @@ bool AwaitWritable() {
     // does not wait on a reader that may never read (nor does a write
     // that blocks on one, below).
     if (ready < 0 && errno == EINTR) {
-      EndIfSignalled();
+      EndIfAnEndWaits();
       continue;
     }
     return ready == 1 && (output.revents & POLLOUT) != 0;
@@ -57,7 +57,7 @@ bool WriteHeld() {
     KernelCalled();
     ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) {
-      EndIfSignalled();
+      EndIfAnEndWaits();
       continue;
     }
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
