@@ -88,11 +88,12 @@ TEST_F(HostTest, SearchEndsWithEighteenAndReleasesByDeliverable) {
   EXPECT_EQ(SearchNext(record), kErrorNoMoreFiles);
 }
 
-// The directory is read ahead a stretch at a time and each stretch comes in
-// inode order: the inode numbers fall back only where a stretch begins,
-// and every entry comes exactly once, over several stretches.
-TEST_F(HostTest, SearchDeliversEachStretchInInodeOrder) {
-  const int kFiles = 12000;  // about three stretches of 128 KiB
+// The directory is read into one window of its entries and the window
+// comes in inode order: a directory of 12,000 long names (some 400 KiB of
+// directory records, far more than one read takes) comes wholly in inode
+// order, every entry exactly once.
+TEST_F(HostTest, SearchDeliversAWholeWindowInInodeOrder) {
+  const int kFiles = 12000;
   for (int i = 0; i < kFiles; ++i) MakeFile(NumberedName("entry-of-the-directory-", i), LocalTime(3), "");
   std::set<std::string> seen;
   int delivered = 0, fallsBack = 0;
@@ -110,7 +111,7 @@ TEST_F(HostTest, SearchDeliversEachStretchInInodeOrder) {
   SearchEnd(record);
   EXPECT_EQ(delivered, kFiles);
   EXPECT_EQ(seen.size(), static_cast<size_t>(kFiles));
-  EXPECT_LE(fallsBack, kFiles * 48 / 131000 + 1) << "more than one fall a stretch";
+  EXPECT_EQ(fallsBack, 0) << "the window was sorted in pieces";
 }
 
 TEST_F(HostTest, EntriesThatVanishAfterTheListingAreSkipped) {

@@ -73,32 +73,38 @@ std::string Numbered(const char* prefix, int i) {
 }
 
 // The names in the order the sweep comes to them, so that the helper can
-// aim at the next one: the host reads the directory ahead in stretches of
-// 128 KiB of entries and takes each stretch in inode order; this reads it
-// the same way.
+// aim at the next one: the host reads the directory into a window of 8 MiB
+// (12 bytes a slot plus the name and its terminating zero, full when the
+// longest name might not fit) and takes each window in inode order; this
+// reads it the same way.
 std::vector<std::string> SweepOrder(const std::string& directory) {
-  constexpr long kStretchBytes = 131072, kLargestEntry = 280;
-  alignas(8) static char buffer[kStretchBytes];
+  constexpr long kReadBytes = 32768, kWindowBytes = 8L << 20, kSlot = 12, kLongestName = 255;
+  alignas(8) static char buffer[kReadBytes];
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) Fail("list " + directory);
   std::vector<std::string> names;
-  for (bool ended = false; !ended;) {
-    std::vector<std::pair<unsigned long long, std::string>> stretch;
-    for (long length = 0; !ended && kStretchBytes - length >= kLargestEntry;) {
-      long got = syscall(SYS_getdents64, fd, buffer + length, kStretchBytes - length);
-      if (got < 0) Fail("list " + directory);
-      ended = got == 0;
-      for (long at = length; at < length + got;) {
-        auto* entry = reinterpret_cast<dirent64*>(buffer + at);
-        at += entry->d_reclen;
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
-          stretch.push_back({entry->d_ino, entry->d_name});
-        }
+  long length = 0, at = 0;
+  for (bool ended = false; !ended || at < length;) {
+    std::vector<std::pair<unsigned long long, std::string>> window;
+    for (long used = 0; used + kLongestName + 1 + static_cast<long>(window.size() + 1) * kSlot <= kWindowBytes;) {
+      if (at >= length) {
+        if (ended) break;
+        long got = syscall(SYS_getdents64, fd, buffer, kReadBytes);
+        if (got < 0) Fail("list " + directory);
+        ended = got == 0;
+        at = 0;
+        length = got;
+        continue;
       }
-      length += got;
+      auto* entry = reinterpret_cast<dirent64*>(buffer + at);
+      at += entry->d_reclen;
+      window.push_back({entry->d_ino, entry->d_name});
+      used += static_cast<long>(std::strlen(entry->d_name)) + 1;
     }
-    std::sort(stretch.begin(), stretch.end());
-    for (auto& entry : stretch) names.push_back(std::move(entry.second));
+    std::sort(window.begin(), window.end());
+    for (auto& entry : window) {
+      if (entry.second != "." && entry.second != "..") names.push_back(std::move(entry.second));
+    }
   }
   close(fd);
   return names;

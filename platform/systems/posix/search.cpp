@@ -1,16 +1,19 @@
 // The directory search on the host. Only the root of the current drive maps
 // to a host directory: the one that was current at start. The directory is
-// read ahead a stretch at a time, as much as 128 KiB of entries hold (some
-// thousands; constant memory at any directory size), and each stretch is
-// delivered in the order of its inode numbers, as find does: deleting in
+// read into a window of its entries, as many as 8 MiB hold (some 300,000
+// short names), each kept as its inode number and name only, and the window
+// is delivered in the order of its inode numbers, as find does: deleting in
 // that order walks the file system's inode tables forwards instead of at
-// random. Each entry is looked at once with lstat as it is delivered, not
-// when its stretch is read, so that the look stays the last call before
-// the entry's deletion; that look also serves the open that follows. An
-// entry whose look fails is delivered all the same, with the reason,
-// unless it has gone (ENOENT); an interrupted look is taken again. A
-// directory that fails while it is read delivers the entries read before
-// the failure, then the failure.
+// random, and a window this large lets consecutive deletions share inode
+// table blocks on a large directory. The window is a static block whose
+// pages take memory only as they are filled, so a small directory costs
+// little: names fill it from the bottom, their slots from the top. Each
+// entry is looked at once with lstat as it is delivered, not when it is
+// read, so that the look stays the last call before the entry's deletion;
+// that look also serves the open that follows. An entry whose look fails is
+// delivered all the same, with the reason, unless it has gone (ENOENT); an
+// interrupted look is taken again. A directory that fails while it is read
+// delivers the entries read before the failure, then the failure.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -42,20 +45,33 @@ struct LinuxDirent64 {
   char d_name[1];
 };
 
-// One stretch of the directory and the order it is delivered in.
-constexpr int kStretchBytes = 131072;
-constexpr int kLargestEntry = 280;  // a directory entry of a 255-byte name
-constexpr int kSmallestEntry = 24;
-alignas(8) char DirectoryBuffer[kStretchBytes];
-struct Slot {
-  std::uint64_t inode;
-  std::uint32_t at;  // where the entry is in DirectoryBuffer
-};
-Slot Order[kStretchBytes / kSmallestEntry];
-int OrderCount = 0;
-int OrderPosition = 0;
-bool DirectoryEnded = false;  // nothing more to read after this stretch
+// The directory is read a few KiB at a time into ReadBuffer, and each
+// entry is copied from there into the window.
+constexpr int kReadBytes = 32768;
+alignas(8) char ReadBuffer[kReadBytes];
+int ReadLength = 0;
+int ReadAt = 0;
+bool DirectoryEnded = false;  // nothing more to read into ReadBuffer
 int EndStatus = 0;            // and what the search gives then
+
+// The window: slots of 12 bytes (the inode number, where the name is) from
+// the top, the names with their terminating zero from the bottom. A window
+// is full when the next entry might not fit.
+struct Slot {
+  std::uint32_t inodeLow;
+  std::uint32_t inodeHigh;
+  std::uint32_t name;  // where the name is in the window's bytes
+};
+constexpr std::size_t kWindowBytes = 8u << 20;
+constexpr std::size_t kWindowSlots = kWindowBytes / sizeof(Slot);
+constexpr std::size_t kLongestName = 255;
+Slot Window[kWindowSlots];
+std::size_t SlotCount = 0;      // the window's entries: its last slots
+std::size_t NamesUsed = 0;      // bytes of names at its bottom
+std::size_t WindowPosition = 0; // entries of the window delivered
+
+char* WindowNames() { return reinterpret_cast<char*>(Window); }
+Slot* WindowSlotsBegin() { return Window + kWindowSlots - SlotCount; }
 
 // The entry the search delivered last, with its lstat.
 struct Listed {
@@ -85,46 +101,66 @@ bool NamesStartDirectory(const ShortString& pattern) {
   return Copy(pattern, position, kShortStringCapacity) == "*.*";
 }
 
-// Reads the next stretch of the directory and puts it in inode order. A
-// read that fails ends the directory after what was read before it.
-void ReadStretch() {
-  int length = 0;
-  OrderCount = OrderPosition = 0;
-  while (!DirectoryEnded && kStretchBytes - length >= kLargestEntry) {
+// Refills ReadBuffer from the directory. A read that fails ends the
+// directory after what was read before it.
+void ReadDirectory() {
+  ReadAt = ReadLength = 0;
+  while (!DirectoryEnded) {
     KernelCalled();
-    long got = syscall(SYS_getdents64, SearchDirectory, DirectoryBuffer + length, kStretchBytes - length);
+    long got = syscall(SYS_getdents64, SearchDirectory, ReadBuffer, kReadBytes);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       // A directory that fails while it is read is not one that has ended;
       // one removed since it was opened (ENOENT) has no entries left.
       EndStatus = got == 0 || errno == ENOENT ? kErrorNoMoreFiles : DosError(errno);
       DirectoryEnded = true;
-      break;
+      return;
     }
-    for (int at = length; at < length + got;) {
-      auto* entry = reinterpret_cast<LinuxDirent64*>(DirectoryBuffer + at);
-      Order[OrderCount++] = Slot{entry->d_ino, static_cast<std::uint32_t>(at)};
-      at += entry->d_reclen;
-    }
-    length += static_cast<int>(got);
+    ReadLength = static_cast<int>(got);
+    return;
   }
-  std::sort(Order, Order + OrderCount, [](const Slot& a, const Slot& b) { return a.inode < b.inode; });
+}
+
+bool MoreToRead() { return ReadAt < ReadLength || !DirectoryEnded; }
+
+// Fills the window with the next entries of the directory, as many as fit,
+// and puts them in inode order.
+void FillWindow() {
+  SlotCount = NamesUsed = WindowPosition = 0;
+  while (NamesUsed + kLongestName + 1 + (SlotCount + 1) * sizeof(Slot) <= kWindowBytes) {
+    if (ReadAt >= ReadLength) {
+      if (DirectoryEnded) break;
+      ReadDirectory();
+      continue;
+    }
+    auto* entry = reinterpret_cast<LinuxDirent64*>(ReadBuffer + ReadAt);
+    ReadAt += entry->d_reclen;
+    std::size_t length = strnlen(entry->d_name, kLongestName);
+    std::memcpy(WindowNames() + NamesUsed, entry->d_name, length);
+    WindowNames()[NamesUsed + length] = '\0';
+    ++SlotCount;
+    *WindowSlotsBegin() = Slot{static_cast<std::uint32_t>(entry->d_ino), static_cast<std::uint32_t>(entry->d_ino >> 32),
+                               static_cast<std::uint32_t>(NamesUsed)};
+    NamesUsed += length + 1;
+  }
+  std::sort(WindowSlotsBegin(), Window + kWindowSlots, [](const Slot& a, const Slot& b) {
+    return a.inodeHigh != b.inodeHigh ? a.inodeHigh < b.inodeHigh : a.inodeLow < b.inodeLow;
+  });
 }
 
 // The next entry the mask lets through, 18 at the end of the directory, or
 // another error number when it could not be read on.
 int NextEntry(SearchRecord& record) {
   for (;;) {
-    if (OrderPosition >= OrderCount) {
-      if (!DirectoryEnded) ReadStretch();
-      if (OrderPosition >= OrderCount) {
+    if (WindowPosition >= SlotCount) {
+      if (MoreToRead()) FillWindow();
+      if (WindowPosition >= SlotCount) {
         int status = EndStatus;
         if (!SearchHeldUntilEnd()) CloseSearch(record);
         return status;
       }
     }
-    auto* entry = reinterpret_cast<LinuxDirent64*>(DirectoryBuffer + Order[OrderPosition++].at);
-    const char* name = entry->d_name;
+    const char* name = WindowNames() + WindowSlotsBegin()[WindowPosition++].name;
     std::uint8_t attribute = 0;
     std::uint64_t size = 0;
     int lookStatus = 0;
@@ -183,7 +219,8 @@ int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& rec
   SearchDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (SearchDirectory < 0) return DosError(errno);
   SearchAttributeMask = mask;
-  OrderCount = OrderPosition = 0;
+  SlotCount = NamesUsed = WindowPosition = 0;
+  ReadAt = ReadLength = 0;
   DirectoryEnded = false;
   EndStatus = kErrorNoMoreFiles;
   record.handle = SearchDirectory;
