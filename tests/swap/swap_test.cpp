@@ -74,11 +74,11 @@ std::string Numbered(const char* prefix, int i) {
 
 // The names in the order the sweep comes to them, so that the helper can
 // aim at the next one: the host reads the directory into a window of 8 MiB
-// (12 bytes a slot plus the name and its terminating zero, full when the
+// (8 bytes a slot plus the name and its terminating zero, full when the
 // longest name might not fit) and takes each window in inode order; this
 // reads it the same way.
 std::vector<std::string> SweepOrder(const std::string& directory) {
-  constexpr long kReadBytes = 32768, kWindowBytes = 8L << 20, kSlot = 12, kLongestName = 255;
+  constexpr long kReadBytes = 8192, kWindowBytes = 8L << 20, kSlot = 8, kLongestName = 255;
   alignas(8) static char buffer[kReadBytes];
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) Fail("list " + directory);

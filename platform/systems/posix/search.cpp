@@ -1,6 +1,6 @@
 // The directory search on the host. Only the root of the current drive maps
 // to a host directory: the one that was current at start. The directory is
-// read into a window of its entries, as many as 8 MiB hold (some 300,000
+// read into a window of its entries, as many as 8 MiB hold (some 400,000
 // short names), each kept as its inode number and name only, and the window
 // is delivered in the order of its inode numbers, as find does: deleting in
 // that order walks the file system's inode tables forwards instead of at
@@ -47,31 +47,33 @@ struct LinuxDirent64 {
 
 // The directory is read a few KiB at a time into ReadBuffer, and each
 // entry is copied from there into the window.
-constexpr int kReadBytes = 32768;
+constexpr int kReadBytes = 8192;
 alignas(8) char ReadBuffer[kReadBytes];
 int ReadLength = 0;
 int ReadAt = 0;
 bool DirectoryEnded = false;  // nothing more to read into ReadBuffer
 int EndStatus = 0;            // and what the search gives then
 
-// The window: slots of 12 bytes (the inode number, where the name is) from
-// the top, the names with their terminating zero from the bottom. A window
-// is full when the next entry might not fit.
-struct Slot {
-  std::uint32_t inodeLow;
-  std::uint32_t inodeHigh;
-  std::uint32_t name;  // where the name is in the window's bytes
-};
-constexpr std::size_t kWindowBytes = 8u << 20;
-constexpr std::size_t kWindowSlots = kWindowBytes / sizeof(Slot);
+// The window: the names with their terminating zero from the bottom, and
+// from the top a slot of 8 bytes for each: the inode number above the
+// name's place in the window, so that slots sort by inode number (by its
+// low 41 bits, which every inode number of the usual file systems fits; a
+// larger one only sorts less well). A window is full when the next entry
+// might not fit.
+constexpr int kPlaceBits = 23;
+constexpr std::size_t kWindowBytes = std::size_t{1} << kPlaceBits;
+constexpr std::size_t kWindowSlots = kWindowBytes / sizeof(std::uint64_t);
 constexpr std::size_t kLongestName = 255;
-Slot Window[kWindowSlots];
-std::size_t SlotCount = 0;      // the window's entries: its last slots
-std::size_t NamesUsed = 0;      // bytes of names at its bottom
-std::size_t WindowPosition = 0; // entries of the window delivered
+std::uint64_t Window[kWindowSlots];
+std::size_t SlotCount = 0;       // the window's entries: its last slots
+std::size_t NamesUsed = 0;       // bytes of names at its bottom
+std::size_t WindowPosition = 0;  // entries of the window delivered
 
 char* WindowNames() { return reinterpret_cast<char*>(Window); }
-Slot* WindowSlotsBegin() { return Window + kWindowSlots - SlotCount; }
+std::uint64_t* WindowSlotsBegin() { return Window + kWindowSlots - SlotCount; }
+const char* SlotName(std::uint64_t slot) {
+  return WindowNames() + (slot & ((std::uint64_t{1} << kPlaceBits) - 1));
+}
 
 // The entry the search delivered last, with its lstat.
 struct Listed {
@@ -127,7 +129,7 @@ bool MoreToRead() { return ReadAt < ReadLength || !DirectoryEnded; }
 // and puts them in inode order.
 void FillWindow() {
   SlotCount = NamesUsed = WindowPosition = 0;
-  while (NamesUsed + kLongestName + 1 + (SlotCount + 1) * sizeof(Slot) <= kWindowBytes) {
+  while (NamesUsed + kLongestName + 1 + (SlotCount + 1) * sizeof(std::uint64_t) <= kWindowBytes) {
     if (ReadAt >= ReadLength) {
       if (DirectoryEnded) break;
       ReadDirectory();
@@ -139,13 +141,10 @@ void FillWindow() {
     std::memcpy(WindowNames() + NamesUsed, entry->d_name, length);
     WindowNames()[NamesUsed + length] = '\0';
     ++SlotCount;
-    *WindowSlotsBegin() = Slot{static_cast<std::uint32_t>(entry->d_ino), static_cast<std::uint32_t>(entry->d_ino >> 32),
-                               static_cast<std::uint32_t>(NamesUsed)};
+    *WindowSlotsBegin() = (std::uint64_t{entry->d_ino} << kPlaceBits) | NamesUsed;
     NamesUsed += length + 1;
   }
-  std::sort(WindowSlotsBegin(), Window + kWindowSlots, [](const Slot& a, const Slot& b) {
-    return a.inodeHigh != b.inodeHigh ? a.inodeHigh < b.inodeHigh : a.inodeLow < b.inodeLow;
-  });
+  std::sort(WindowSlotsBegin(), Window + kWindowSlots);
 }
 
 // The next entry the mask lets through, 18 at the end of the directory, or
@@ -160,7 +159,7 @@ int NextEntry(SearchRecord& record) {
         return status;
       }
     }
-    const char* name = WindowNames() + WindowSlotsBegin()[WindowPosition++].name;
+    const char* name = SlotName(WindowSlotsBegin()[WindowPosition++]);
     std::uint8_t attribute = 0;
     std::uint64_t size = 0;
     int lookStatus = 0;
