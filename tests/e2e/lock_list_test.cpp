@@ -70,5 +70,32 @@ TEST_P(LockList, ASlowListIsNotReadAgainAtEveryDeletion) {
   EXPECT_LE(Count(Contents(traces / "calls"), "/proc/locks"), 10);
 }
 
+
+// A small sweep pays neither start-up cost: the first read of the list
+// waits for the kernel (tens of milliseconds) and a watch's teardown holds
+// up the exit, each more than asking the files or setting their deletions
+// aside. Every lock kind still keeps its file.
+TEST_P(LockList, ASmallSweepNeitherReadsTheListNorWatches) {
+  if (!MachineCan("strace --seccomp-bpf -f -qq -e trace=none true")) GTEST_SKIP() << "strace is not installed";
+  MakeFile(dir / "flocked", LocalTime(100));
+  MakeFile(dir / "posix-locked", LocalTime(100));
+  LockHolder flocker({dir / "flocked"}, LockHolder::Kind::Flock);
+  LockHolder poser({dir / "posix-locked"}, LockHolder::Kind::Posix);
+  ASSERT_TRUE(flocker.holding());
+  ASSERT_TRUE(poser.holding());
+  for (int i = 0; i < 100; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100), "");
+  TempDir traces;
+  Options options = In(dir);
+  options.wrapper = {"strace", "--seccomp-bpf", "-f", "-qq", "-e", "trace=openat,inotify_init1", "-o",
+                     traces / "calls"};
+  options.environment = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under a tracer
+  Result result = Run({"/D:30"}, options);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"flocked", "posix-locked"}));
+  std::string calls = Contents(traces / "calls");
+  EXPECT_EQ(Count(calls, "/proc/locks"), 0) << calls;
+  EXPECT_EQ(Count(calls, "inotify_init1"), 0) << calls;
+}
+
 }  // namespace
 }  // namespace e2e

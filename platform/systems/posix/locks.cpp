@@ -40,6 +40,11 @@
 // and on a quiet machine (a read of some 50 us) nothing changes. The files deleted meanwhile are
 // asked, which is as sure (more: the answer is not 10 ms old).
 //
+// The run's first read waits longest (12 to 48 ms, some 20 ms as a rule,
+// on a quiet machine too), where asking a file costs some 6 us more than
+// looking it up: so while the search has fewer than kWorthTheList entries
+// left to deliver, the files are asked and the list is not read at all.
+//
 // A lock taken in the last moments before an unlink is not seen either way
 // (the same holds of every check of this kind, and of a file opened after
 // it).
@@ -59,6 +64,7 @@
 #include "platform/systems/posix/file_system.h"
 #include "platform/systems/posix/freshness.h"
 #include "platform/systems/posix/locks.h"
+#include "platform/systems/posix/search.h"
 
 namespace {
 
@@ -73,6 +79,9 @@ Moment ReadEndedAt{};  // when it ended
 // After a read, the list is read again only once kReadShare times its
 // duration have passed.
 constexpr long kReadShare = 8;
+
+// Entries left to deliver from which one read of the list pays off.
+constexpr long kWorthTheList = 2000;
 
 enum class Way { Undecided, List, Ask };
 Way LockWay = Way::Undecided;
@@ -239,7 +248,10 @@ int Asked(const char* name, const struct stat& judged) {
 // that has grown past one read gives way to asking the files for the rest
 // of the run); otherwise the file is asked.
 bool ClearedByTheList(const struct stat& status) {
-  if (LockWay == Way::Undecided) DecideTheWay();
+  if (LockWay == Way::Undecided) {
+    if (EntriesToCome() < kWorthTheList) return false;  // asked; decided later, if at all
+    DecideTheWay();
+  }
   if (LockWay != Way::List) return false;
   if (!Fresh(ListReadAt)) {
     if (!ReadingPaysOff()) return false;

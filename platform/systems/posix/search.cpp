@@ -207,6 +207,11 @@ const struct stat* ListedStatus(const ShortString& name, unsigned& lookedAt) {
   return &Last.status;
 }
 
+long EntriesToCome() {
+  if (SearchDirectory < 0 || MoreToRead()) return kEntriesUnknown;
+  return static_cast<long>(SlotCount - WindowPosition);
+}
+
 // ---- Operations of platform.h ---------------------------------------------
 
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {

@@ -21,6 +21,10 @@
 // watch left, a file system that others can change without this kernel
 // seeing it: NFS, SMB, FUSE, cluster file systems), every deletion is set
 // aside.
+//
+// A watch is not begun for a sweep with few entries left to deliver: closing
+// it waits for the kernel's teardown (1 to 17 ms at the exit), more than
+// setting aside that many deletions costs.
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -33,12 +37,14 @@
 
 #include "platform/systems/posix/file_system.h"
 #include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/search.h"
 #include "platform/systems/posix/set_aside.h"
 #include "platform/systems/posix/watch.h"
 
 namespace {
 
 constexpr std::uint32_t kOthersChange = IN_CREATE | IN_MOVED_TO | IN_ATTRIB;
+constexpr long kWorthTheWatch = 200;  // entries left to deliver from which a watch pays off
 constexpr int kReadsAtOnce = 16;  // a queue not drained by then counts as others'
 // Room for one more event of the longest name: a read that leaves this
 // much free has taken all there was.
@@ -139,6 +145,7 @@ bool OnlyOwnEvents() {
 
 bool OthersQuiet() {
   if (!Started) {
+    if (EntriesToCome() < kWorthTheWatch) return false;  // set aside; begun later, if at all
     Started = true;
     Quiet = Begin();
     if (!Quiet) CloseWatch();
