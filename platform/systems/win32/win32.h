@@ -1,8 +1,10 @@
 // What the files of the Windows system offer one another. Calls run
-// process -> console, breaks, own_output, text; keyboard, search, files ->
-// console and breaks; keyboard -> files; search -> own_output, text,
-// judgement; files -> own_output, judgement, text; console and breaks call
-// each other; own_output -> console.
+// process -> console, breaks, own_output, text;
+// keyboard, search, files, console -> the break gate
+// (platform/shared/break_gate.h), which asks breaks by contract; keyboard
+// -> console, breaks (its event), files; search -> own_output, text,
+// judgement; files -> own_output, judgement, text; breaks -> console (the
+// last words); own_output -> console.
 #pragma once
 
 #include <cstdint>
@@ -48,16 +50,10 @@ void WriteBreakWords();
 
 // ---- breaks.cpp -----------------------------------------------------------
 
-// Installs the console control handler: Ctrl-C and Ctrl-Break are only
-// noted, and the run ends where the break contract of platform.h lets it.
+// Installs the console control handler: Ctrl-C and Ctrl-Break are taken to
+// the break gate, which ends the run at its safe points. BreakKeyPressed,
+// EndByBreak and EndByInterruption of the gate are defined here.
 void InstallBreakHandler();
-// Ends the run ("^C", exit 255) when a break is noted and not held.
-void CheckBreak();
-// The same where output is written: not while a break is held.
-void CheckBreakBeforeOutput();
-// From a deletion to the next line end a break waits.
-void HoldBreakUntilLineEnd();
-void LineEnded();
 // Signalled by the handler, so that a wait for a key wakes.
 HANDLE BreakEvent();
 
