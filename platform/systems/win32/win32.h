@@ -1,5 +1,5 @@
 // What the files of the Windows system offer one another. Calls run
-// process -> console, breaks, own_output, text;
+// entry -> process, text; process -> console, breaks, own_output, text;
 // keyboard, search, files, console -> the break gate
 // (platform/shared/break_gate.h), which asks breaks by contract; keyboard
 // -> console, breaks (its event), files; search -> own_output, text,
@@ -30,6 +30,14 @@ int WideOfUtf8(const ShortString& text, wchar_t* out, int capacity);
 bool Utf8OfWideLine(const wchar_t* wide, char* out, int capacity);
 
 // ---- process.cpp ----------------------------------------------------------
+
+// Everything of the start before the command line: the break handler, the
+// console, the run's own files, the start directory (a directory that
+// cannot be read ends the run, exit code 74).
+void StartProcess();
+// Takes the current directory as the start directory; false where it
+// cannot be read.
+bool TakeStartDirectory();
 
 // The directory the run started in, as "\\?\" and its full path, with no
 // trailing backslash; its length in units.
