@@ -4,6 +4,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include "tests/host/host_test.h"
@@ -91,7 +92,7 @@ TEST_F(HostTest, SearchEndsWithEighteenAndReleasesByDeliverable) {
 // The directory is read into one window of its entries and the window
 // comes in inode order: a directory of 12,000 long names (some 400 KiB of
 // directory records, far more than one read takes) comes wholly in inode
-// order, every entry exactly once.
+// order on a disk's file system, every entry exactly once.
 TEST_F(HostTest, SearchDeliversAWholeWindowInInodeOrder) {
   const int kFiles = 12000;
   for (int i = 0; i < kFiles; ++i) MakeFile(NumberedName("entry-of-the-directory-", i), LocalTime(3), "");
@@ -111,7 +112,13 @@ TEST_F(HostTest, SearchDeliversAWholeWindowInInodeOrder) {
   SearchEnd(record);
   EXPECT_EQ(delivered, kFiles);
   EXPECT_EQ(seen.size(), static_cast<size_t>(kFiles));
-  EXPECT_EQ(fallsBack, 0) << "the window was sorted in pieces";
+  // In memory (tmpfs, ramfs) the window is kept to 128 KiB: at most one
+  // fall where each begins.
+  struct statfs kind {};
+  ASSERT_EQ(statfs(".", &kind), 0);
+  bool inMemory = kind.f_type == 0x01021994 || kind.f_type == 0x858458F6;
+  int most = inMemory ? kFiles * 40 / 131072 + 1 : 0;  // 37 bytes an entry
+  EXPECT_LE(fallsBack, most) << "the window was sorted in pieces";
 }
 
 TEST_F(HostTest, EntriesThatVanishAfterTheListingAreSkipped) {

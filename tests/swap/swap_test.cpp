@@ -29,6 +29,7 @@
 #include <signal.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,10 +76,15 @@ std::string Numbered(const char* prefix, int i) {
 // The names in the order the sweep comes to them, so that the helper can
 // aim at the next one: the host reads the directory into a window of 8 MiB
 // (8 bytes a slot plus the name and its terminating zero, full when the
-// longest name might not fit) and takes each window in inode order; this
-// reads it the same way.
+// longest name might not fit; 128 KiB on tmpfs and ramfs) and takes each
+// window in inode order; this reads it the same way.
 std::vector<std::string> SweepOrder(const std::string& directory) {
-  constexpr long kReadBytes = 8192, kWindowBytes = 8L << 20, kSlot = 8, kLongestName = 255;
+  constexpr long kReadBytes = 8192, kSlot = 8, kLongestName = 255;
+  struct statfs kind {};
+  long windowBytes = 8L << 20;
+  if (statfs(directory.c_str(), &kind) == 0 && (kind.f_type == 0x01021994 || kind.f_type == 0x858458F6)) {
+    windowBytes = 131072;  // tmpfs, ramfs
+  }
   alignas(8) static char buffer[kReadBytes];
   int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) Fail("list " + directory);
@@ -86,7 +92,7 @@ std::vector<std::string> SweepOrder(const std::string& directory) {
   long length = 0, at = 0;
   for (bool ended = false; !ended || at < length;) {
     std::vector<std::pair<unsigned long long, std::string>> window;
-    for (long used = 0; used + kLongestName + 1 + static_cast<long>(window.size() + 1) * kSlot <= kWindowBytes;) {
+    for (long used = 0; used + kLongestName + 1 + static_cast<long>(window.size() + 1) * kSlot <= windowBytes;) {
       if (at >= length) {
         if (ended) break;
         long got = syscall(SYS_getdents64, fd, buffer, kReadBytes);

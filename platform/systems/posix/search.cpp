@@ -27,6 +27,7 @@
 #include "platform/personas/persona.h"
 #include "platform/shared/break_gate.h"
 #include "platform/systems/posix/errors.h"
+#include "platform/systems/posix/file_system.h"
 #include "platform/systems/posix/freshness.h"
 #include "platform/systems/posix/process.h"
 #include "platform/systems/posix/search.h"
@@ -59,11 +60,17 @@ int EndStatus = 0;            // and what the search gives then
 // name's place in the window, so that slots sort by inode number (by its
 // low 41 bits, which every inode number of the usual file systems fits; a
 // larger one only sorts less well). A window is full when the next entry
-// might not fit.
+// might not fit in WindowBytes: on a file system in memory (tmpfs, ramfs)
+// no inode table is written back, and a large window only lets the
+// entries' cached state go cold between their read and their deletion
+// (a million files took 1.2 to 1.7 times as long), so there the window
+// is kept to 128 KiB.
 constexpr int kPlaceBits = 23;
 constexpr std::size_t kWindowBytes = std::size_t{1} << kPlaceBits;
 constexpr std::size_t kWindowSlots = kWindowBytes / sizeof(std::uint64_t);
+constexpr std::size_t kMemoryWindowBytes = 131072;
 constexpr std::size_t kLongestName = 255;
+std::size_t WindowBytes = kWindowBytes;
 std::uint64_t Window[kWindowSlots];
 std::size_t SlotCount = 0;       // the window's entries: its last slots
 std::size_t NamesUsed = 0;       // bytes of names at its bottom
@@ -129,7 +136,7 @@ bool MoreToRead() { return ReadAt < ReadLength || !DirectoryEnded; }
 // and puts them in inode order.
 void FillWindow() {
   SlotCount = NamesUsed = WindowPosition = 0;
-  while (NamesUsed + kLongestName + 1 + (SlotCount + 1) * sizeof(std::uint64_t) <= kWindowBytes) {
+  while (NamesUsed + kLongestName + 1 + (SlotCount + 1) * sizeof(std::uint64_t) <= WindowBytes) {
     if (ReadAt >= ReadLength) {
       if (DirectoryEnded) break;
       ReadDirectory();
@@ -223,6 +230,8 @@ int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& rec
   SearchDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (SearchDirectory < 0) return DosError(errno);
   SearchAttributeMask = mask;
+  unsigned long kind = DirectoryFileSystem();
+  WindowBytes = kind == kFsTmpfs || kind == kFsRamfs ? kMemoryWindowBytes : kWindowBytes;
   SlotCount = NamesUsed = WindowPosition = 0;
   ReadAt = ReadLength = 0;
   DirectoryEnded = false;
