@@ -1,5 +1,6 @@
 // Promises that must hold under faults and in containers, on both built
 // programs: what is never deleted, and what is always reported.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -219,7 +220,7 @@ TEST_P(Trust, NonBlockingOutputIsWaitedFor) {
 }
 
 // A log that reaches the file size limit is a failed write: exit 74, not a
-// death by SIGXFSZ; at most the file whose report failed goes unreported.
+// death by SIGXFSZ; what the log did not take is on standard error.
 TEST_P(Trust, FileSizeLimitIsAFailedWrite) {
   const int kFiles = 300;
   for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100), "");
@@ -231,6 +232,58 @@ TEST_P(Trust, FileSizeLimitIsAFailedWrite) {
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitCode, 74);
   EXPECT_NE(result.errors.find("cannot write to standard output"), std::string::npos);
+  int deleted = kFiles - static_cast<int>(Names(dir.path()).size());
+  int reported = Count(Contents(logs / "run.log") + result.errors, " - deleted.\n");
+  EXPECT_GT(deleted, 0);
+  EXPECT_LE(deleted - reported, 1) << deleted << " deleted, " << reported << " reported";
+}
+
+// Report lines are written in blocks; a block that the log cannot take (the
+// file size limit reached in the middle of it, at several places) goes
+// whole to standard error, and the run deletes nothing more: every file
+// gone is named as deleted in one of the two, each line whole.
+TEST_P(Trust, AFailedBlockOfReportLinesGoesToStandardError) {
+  const int kFiles = 300;
+  for (long limit : {1024L, 4096L, 6000L}) {
+    TempDir files;
+    for (int i = 0; i < kFiles; ++i) MakeFile(files / NumberedName("old", i), LocalTime(100), "");
+    TempDir logs;
+    Options options = In(files);
+    options.outputFile = logs / "run.log";  // standard error a pipe, which the limit does not bind
+    options.fileSizeLimit = limit;
+    Result result = Run({"/D:30", "/V"}, options);
+    EXPECT_EQ(result.signal, 0) << limit;
+    EXPECT_EQ(result.exitCode, 74) << limit;
+    const std::string& errors = result.errors;
+    EXPECT_NE(errors.find("cannot write to standard output"), std::string::npos) << limit;
+    std::string record = Contents(logs / "run.log") + "\n" + errors;
+    std::vector<std::string> left = Names(files.path());
+    int unrecorded = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = NumberedName("old", i);
+      bool gone = std::find(left.begin(), left.end(), name) == left.end();
+      bool reported = record.find("\nfile: " + name + " - deleted.\n") != std::string::npos;
+      EXPECT_EQ(gone, reported) << name << " at a limit of " << limit;
+      if (gone && !reported) ++unrecorded;
+    }
+    EXPECT_GT(kFiles - static_cast<int>(left.size()), 0) << limit;
+    EXPECT_EQ(unrecorded, 0) << limit;
+  }
+}
+
+// Where standard error is the log itself, a failed block could not go
+// there: each line is written by itself, and at most the one whose write
+// failed goes unreported.
+TEST_P(Trust, ReportLinesAreWrittenOneByOneWhereStandardErrorIsTheLog) {
+  const int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100), "");
+  TempDir logs;
+  Options options = In(dir);
+  options.outputFile = logs / "run.log";
+  options.errorFile = logs / "run.log";
+  options.fileSizeLimit = 4096;
+  Result result = Run({"/D:30", "/V"}, options);
+  EXPECT_EQ(result.exitCode, 74);
   int deleted = kFiles - static_cast<int>(Names(dir.path()).size());
   int reported = Count(Contents(logs / "run.log"), " - deleted.\n");
   EXPECT_GT(deleted, 0);

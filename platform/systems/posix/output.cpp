@@ -1,12 +1,27 @@
 // Standard output's bytes on the host: held until the console lets them
 // go, written whole (a slow reader of a non-blocking output is waited
 // for), and a write that fails ends the run with kExitOutputFailed.
+//
+// The report lines of deletions are gathered in a block (GatherLine) and
+// written when it is full, 10 ms after its first line at the latest, and
+// before a key is read or waited for, a break or held signal is acted on,
+// and the exit. The clock is looked at whenever a line ends and at every
+// break check (each search step and deletion), never by a timer: a system
+// call that stalls (a slow unlink, the first read of the lock list) holds a
+// due block until it returns, so a line waits at most 10 ms plus that one
+// call. A block whose write fails goes whole to standard error, and the run
+// ends with kExitOutputFailed before anything more is deleted: every
+// deletion stays on record unless both outputs fail. Where standard error
+// cannot take a block (closed at start and so /dev/null, or the very file,
+// pipe or terminal standard output is), each line is written by itself.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/exit_codes.h"
@@ -24,6 +39,43 @@ bool OutputIsStream = false;  // a pipe or socket: may lose its reader
 char Out[8192];
 int OutLength = 0;
 
+// A block of report lines is full once it holds this much: a line of the
+// longest name still fits behind it.
+constexpr int kBlockFull = static_cast<int>(sizeof Out) - 1024;
+constexpr long kBlockNanoseconds = 10L * 1000 * 1000;
+
+bool Blocks = false;         // standard error can take a failed block
+int BlockLines = 0;          // line ends gathered in Out, not yet written
+struct timespec BlockStart;  // when the block's first line ended
+
+long NanosecondsSince(const struct timespec& start) {
+  struct timespec now {};
+  clock_gettime(CLOCK_MONOTONIC, &now);  // read in user space: no call of the kernel
+  return (now.tv_sec - start.tv_sec) * 1000L * 1000 * 1000 + (now.tv_nsec - start.tv_nsec);
+}
+
+// The held bytes, whole, to standard error: the record of deletions that
+// standard output did not take. Best effort; nothing is left to tell of a
+// failure here.
+void SaveBlock() {
+  if (BlockLines == 0) return;
+  BlockLines = 0;
+  for (int done = 0; done < OutLength;) {
+    ssize_t written = write(STDERR_FILENO, Out + done, static_cast<size_t>(OutLength - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    done += static_cast<int>(written);
+  }
+  OutLength = 0;
+}
+
+// A held signal ends the run where the console would otherwise wait on a
+// reader; the block it interrupts is saved first.
+void EndIfSignalledSavingBlock() {
+  if (EndIsPending()) SaveBlock();
+  EndIfSignalled();
+}
+
 // Waits until a non-blocking standard output (inherited so) takes more;
 // false when it never will.
 bool AwaitWritable() {
@@ -35,7 +87,7 @@ bool AwaitWritable() {
     // does not wait on a reader that may never read (nor does a write
     // that blocks on one, below).
     if (ready < 0 && errno == EINTR) {
-      EndIfSignalled();
+      EndIfSignalledSavingBlock();
       continue;
     }
     return ready == 1 && (output.revents & POLLOUT) != 0;
@@ -47,9 +99,27 @@ bool AwaitWritable() {
 void OutputStart(bool outputClosed) {
   OutputClosed = outputClosed;
   struct stat output {};
-  OutputIsStream = !OutputClosed && fstat(STDOUT_FILENO, &output) == 0 &&
-                   (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+  bool outputKnown = !OutputClosed && fstat(STDOUT_FILENO, &output) == 0;
+  OutputIsStream = outputKnown && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+  // Standard error takes a failed block only where it is a place of its
+  // own: not /dev/null (which a closed descriptor 2 became at start), and
+  // not what standard output is, which failed just then.
+  struct stat error {};
+  bool errorKnown = fstat(STDERR_FILENO, &error) == 0;
+  bool errorIsNull = S_ISCHR(error.st_mode) && error.st_rdev == makedev(1, 3);
+  bool errorIsOutput = error.st_dev == output.st_dev && error.st_ino == output.st_ino;
+  Blocks = outputKnown && errorKnown && !errorIsNull && !errorIsOutput;
 }
+
+bool GatherLine(bool mustWrite) {
+  if (!Blocks) return false;
+  if (BlockLines++ == 0) clock_gettime(CLOCK_MONOTONIC, &BlockStart);
+  return !mustWrite && OutLength < kBlockFull && NanosecondsSince(BlockStart) < kBlockNanoseconds;
+}
+
+bool BlockHeld() { return BlockLines > 0; }
+
+bool BlockDue() { return BlockLines > 0 && NanosecondsSince(BlockStart) >= kBlockNanoseconds; }
 
 bool WriteHeld() {
   bool complete = !OutputClosed;
@@ -57,7 +127,7 @@ bool WriteHeld() {
     KernelCalled();
     ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) {
-      EndIfSignalled();
+      EndIfSignalledSavingBlock();
       continue;
     }
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -67,6 +137,10 @@ bool WriteHeld() {
     complete = written > 0;
     done += complete ? static_cast<int>(written) : 0;
   }
+  // Lines of deletions that did not all reach standard output end the run
+  // here, whoever asked for the write.
+  if (!complete && BlockLines > 0) ConsoleFailed();
+  BlockLines = 0;
   OutLength = 0;
   return complete;
 }
@@ -91,6 +165,7 @@ void EmitNumber(int value) {
 
 [[noreturn]] void ConsoleFailed() {
   RestoreTerminal();
+  SaveBlock();
   static const char message[] = "agecut: cannot write to standard output\n";
   ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
   (void)ignored;

@@ -7,7 +7,8 @@
 // that are not well-formed UTF-8 and the characters that steer a terminal or
 // show as nothing (invisible.h) are drawn as "?", so output can never steer
 // the terminal and two different names never look alike. Output is held at
-// most until a line end, a key read or the exit; output.cpp writes it.
+// most until a line end, a key read or the exit, and the report lines of
+// deletions at most 10 ms in a block (output.cpp), which writes it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -128,6 +129,10 @@ void ControlCharacter(unsigned char c) {
         EmitText("C");
       }
       for (int blank = 1; IsTerminal && !Sequences && blank < Column; ++blank) EmitText(" ");
+      // A line under the hold of a deletion is gathered in a block, and the
+      // hold lasts until the block is written; a break or signal waiting
+      // for it has it written at once.
+      if (BreakIsHeld() && GatherLine(BreakIsPending() || EndIsPending())) break;
       FlushScreen();
       // Only once the line is written may a held break or signal end the run.
       LineEnded();
@@ -186,7 +191,14 @@ void WriteBreakWords() {
 // The break is remembered by the signal handler and acted on here, where
 // its last words are written. The last word cannot fail the run: it ends
 // with 255 even when "^C" cannot be written.
+//
+// Every break check looks at the gathered block too: it stays held (and so
+// does the hold on signals) until it is due, or a break or signal waits.
 void CheckBreak() {
+  if (BlockHeld()) {
+    if (!BlockDue() && !BreakIsPending() && !EndIsPending()) return;
+    FlushScreen();
+  }
   LineEnded();
   if (!BreakIsPending()) return;
   RestoreTerminal();

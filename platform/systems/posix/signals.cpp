@@ -81,6 +81,8 @@ void EndIfSignalled() {
 
 bool BreakIsPending() { return BreakPending != 0; }
 
+bool EndIsPending() { return EndPending != 0; }
+
 bool BreakIsHeld() { return BreakHeld != 0; }
 
 void InstallSignals() {

@@ -15,6 +15,8 @@ void LineEnded();
 // Ends the run by a signal held back, if one came: where the console waits
 // for a reader, which may never come.
 void EndIfSignalled();
+// Whether a signal that ends the run is held back.
+bool EndIsPending();
 void InstallSignals();
 // Whether the run has been continued (SIGCONT) since the last call.
 bool TakeContinued();
