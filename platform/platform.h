@@ -59,7 +59,9 @@ std::uint8_t CursorColumn();
 // ---- Keyboard -------------------------------------------------------------
 
 // One character, waited for, not echoed. An extended key (function or
-// cursor key) gives 0, and the next call its scan code at once.
+// cursor key) gives 0, and the next call its scan code at once: a 0 is
+// always followed by a scan code, so a caller that takes the two together
+// never waits for, or swallows, a key of its own.
 char WaitKey();
 // a to z become A to Z; everything else is returned unchanged.
 char UpperChar(char c);
@@ -118,7 +120,8 @@ inline constexpr int kKeptMayBeOwnOutput = 1000;   // may be this run's output
 inline constexpr int kKeptNotADosName = 1001;      // a name no DOS directory holds
 inline constexpr int kKeptImpossibleDate = 1002;   // a date no calendar holds
 inline constexpr int kKeptLeftOver = 1003;         // left by an interrupted run
-inline constexpr int kKeptLast = 1003;
+inline constexpr int kKeptNameNotHeld = 1004;      // a name no text holds whole (too long, not Unicode)
+inline constexpr int kKeptLast = 1004;
 inline constexpr bool IsKeptReason(int status) { return status >= kKeptFirst && status <= kKeptLast; }
 
 // One directory entry as the search delivers it. The portable code reads

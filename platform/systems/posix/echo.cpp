@@ -58,6 +58,7 @@ void RedrawLineOn(int fd) {
 }
 
 void EchoLineTo(int fd) {
+  if (EchoTarget == fd) return;
   EchoTarget = fd;
   Echo(Line, LineLength);
 }
