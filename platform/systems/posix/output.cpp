@@ -48,9 +48,18 @@ bool Blocks = false;         // standard error can take a failed block
 int BlockLines = 0;          // line ends gathered in Out, not yet written
 struct timespec BlockStart;  // when the block's first line ended
 
+// The clock is looked at for every search step and line, so it is the
+// coarse one, read in user space without a call of the kernel; a block is
+// due that much before 10 ms, so that it is never later. A reading can lag
+// behind the true time by up to its resolution: the start as much as the
+// end, so the span read is at most one resolution short.
+long DueNanoseconds = kBlockNanoseconds;
+
+void ReadClock(struct timespec& now) { clock_gettime(CLOCK_MONOTONIC_COARSE, &now); }
+
 long NanosecondsSince(const struct timespec& start) {
   struct timespec now {};
-  clock_gettime(CLOCK_MONOTONIC, &now);  // read in user space: no call of the kernel
+  ReadClock(now);
   return (now.tv_sec - start.tv_sec) * 1000L * 1000 * 1000 + (now.tv_nsec - start.tv_nsec);
 }
 
@@ -109,17 +118,24 @@ void OutputStart(bool outputClosed) {
   bool errorIsNull = S_ISCHR(error.st_mode) && error.st_rdev == makedev(1, 3);
   bool errorIsOutput = error.st_dev == output.st_dev && error.st_ino == output.st_ino;
   Blocks = outputKnown && errorKnown && !errorIsNull && !errorIsOutput;
+  struct timespec resolution {};
+  if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) != 0 || resolution.tv_sec != 0 ||
+      resolution.tv_nsec >= kBlockNanoseconds / 2) {
+    DueNanoseconds = 0;  // no usable clock: every line is written as it ends
+  } else {
+    DueNanoseconds = kBlockNanoseconds - resolution.tv_nsec;
+  }
 }
 
 bool GatherLine(bool mustWrite) {
   if (!Blocks) return false;
-  if (BlockLines++ == 0) clock_gettime(CLOCK_MONOTONIC, &BlockStart);
-  return !mustWrite && OutLength < kBlockFull && NanosecondsSince(BlockStart) < kBlockNanoseconds;
+  if (BlockLines++ == 0) ReadClock(BlockStart);
+  return !mustWrite && OutLength < kBlockFull && NanosecondsSince(BlockStart) < DueNanoseconds;
 }
 
 bool BlockHeld() { return BlockLines > 0; }
 
-bool BlockDue() { return BlockLines > 0 && NanosecondsSince(BlockStart) >= kBlockNanoseconds; }
+bool BlockDue() { return BlockLines > 0 && NanosecondsSince(BlockStart) >= DueNanoseconds; }
 
 bool WriteHeld() {
   bool complete = !OutputClosed;
@@ -136,6 +152,9 @@ bool WriteHeld() {
     }
     complete = written > 0;
     done += complete ? static_cast<int>(written) : 0;
+    // A write cut short by a held signal is not begun again on a reader
+    // that may never read.
+    if (complete && done < OutLength && EndIsPending()) EndIfSignalledSavingBlock();
   }
   // Lines of deletions that did not all reach standard output end the run
   // here, whoever asked for the write.
