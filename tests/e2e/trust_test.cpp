@@ -147,60 +147,78 @@ TEST_P(Trust, SignalEndingTheRunLeavesNoDeletionUnreported) {
 }
 
 // A signal that ends the run while a report line waits on a reader that
-// never reads (a full pipe) ends it all the same; the file of that one line
-// may go unreported, no other.
+// never reads (a full pipe) ends it all the same. With standard error
+// /dev/null, the file of that one line may go unreported, no other; with
+// standard error a file of its own, the block cut short is there whole.
 TEST_P(Trust, SignalEndsARunWaitingOnAReaderThatNeverReads) {
   const int kFiles = 3000;  // report lines past what a pipe holds
   const std::string stem(60, 'w');
-  for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName(stem.c_str(), i), LocalTime(100), "");
-  int output[2];
-  ASSERT_EQ(pipe(output), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    int none = open("/dev/null", O_RDWR);
-    if (none < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
-    dup2(none, 0);
-    dup2(output[1], 1);
-    dup2(none, 2);
+  for (bool errorsToFile : {false, true}) {
+    TempDir here;
+    TempDir logs;
+    const std::string errorsPath = logs / "errors.log";
+    for (int i = 0; i < kFiles; ++i) MakeFile(here / NumberedName(stem.c_str(), i), LocalTime(100), "");
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      int none = open("/dev/null", O_RDWR);
+      int errors = errorsToFile ? open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : none;
+      if (none < 0 || errors < 0 || chdir(here.path().c_str()) != 0) _exit(127);
+      dup2(none, 0);
+      dup2(output[1], 1);
+      dup2(errors, 2);
+      close(output[0]);
+      execl(GetParam().path, GetParam().path, "/D:30", "/V", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(output[1]);
+    // Wait until the sweep has begun, then until it stands still on the full
+    // pipe.
+    size_t left = kFiles;
+    for (int waited = 0; waited < 1000 && left == static_cast<size_t>(kFiles); ++waited) {
+      usleep(10000);
+      left = Names(here.path()).size();
+    }
+    for (size_t before = 0, waited = 0; before != left && waited < 100; ++waited) {
+      before = left;
+      usleep(100000);
+      left = Names(here.path()).size();
+    }
+    ASSERT_LT(left, static_cast<size_t>(kFiles)) << "the sweep did not start";
+    ASSERT_GT(left, 0u) << "the pipe took every line";
+    kill(child, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 500 && ended == 0; ++waited) {
+      ended = waitpid(child, &status, WNOHANG);
+      if (ended == 0) usleep(10000);
+    }
+    if (ended == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      close(output[0]);
+      FAIL() << "SIGTERM did not end a run waiting on its reader";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    std::string log;
+    char block[65536];
+    for (ssize_t got; (got = read(output[0], block, sizeof block)) > 0;) log.append(block, static_cast<size_t>(got));
     close(output[0]);
-    execl(GetParam().path, GetParam().path, "/D:30", "/V", static_cast<char*>(nullptr));
-    _exit(127);
+    std::vector<std::string> gone;
+    std::vector<std::string> names = Names(here.path());
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = NumberedName(stem.c_str(), i);
+      if (std::find(names.begin(), names.end(), name) == names.end()) gone.push_back(name);
+    }
+    std::string record = "\n" + log + "\n" + (errorsToFile ? Contents(errorsPath) : "");
+    int unreported = 0;
+    for (const std::string& name : gone) {
+      if (record.find("\nfile: " + name + " - deleted.\n") == std::string::npos) ++unreported;
+    }
+    EXPECT_LE(unreported, errorsToFile ? 0 : 1) << unreported << " of " << gone.size() << " gone unreported"
+                                                << (errorsToFile ? ", standard error a file" : "");
   }
-  close(output[1]);
-  // Wait until the sweep has begun, then until it stands still on the full
-  // pipe.
-  size_t left = kFiles;
-  for (int waited = 0; waited < 1000 && left == static_cast<size_t>(kFiles); ++waited) {
-    usleep(10000);
-    left = Names(dir.path()).size();
-  }
-  for (size_t before = 0, waited = 0; before != left && waited < 100; ++waited) {
-    before = left;
-    usleep(100000);
-    left = Names(dir.path()).size();
-  }
-  ASSERT_LT(left, static_cast<size_t>(kFiles)) << "the sweep did not start";
-  ASSERT_GT(left, 0u) << "the pipe took every line";
-  kill(child, SIGTERM);
-  int status = 0;
-  pid_t ended = 0;
-  for (int waited = 0; waited < 500 && ended == 0; ++waited) {
-    ended = waitpid(child, &status, WNOHANG);
-    if (ended == 0) usleep(10000);
-  }
-  if (ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    close(output[0]);
-    FAIL() << "SIGTERM did not end a run waiting on its reader";
-  }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  std::string log;
-  char block[65536];
-  for (ssize_t got; (got = read(output[0], block, sizeof block)) > 0;) log.append(block, static_cast<size_t>(got));
-  close(output[0]);
-  int gone = kFiles - static_cast<int>(Names(dir.path()).size());
-  EXPECT_GE(Count(log, " - deleted.\n"), gone - 1);
 }
 
 // An inherited non-blocking output with a reader slower than the program:
