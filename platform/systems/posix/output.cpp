@@ -15,6 +15,7 @@
 // cannot take a block (closed at start and so /dev/null, or the very file,
 // pipe or terminal standard output is), each line is written by itself.
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,7 @@
 #include <unistd.h>
 
 #include "platform/exit_codes.h"
+#include "platform/shared/break_gate.h"
 #include "platform/systems/posix/conventions.h"
 #include "platform/systems/posix/freshness.h"
 #include "platform/systems/posix/output.h"
@@ -44,9 +46,11 @@ int OutLength = 0;
 constexpr int kBlockFull = static_cast<int>(sizeof Out) - 1024;
 constexpr long kBlockNanoseconds = 10L * 1000 * 1000;
 
-bool Blocks = false;         // standard error can take a failed block
-int BlockLines = 0;          // line ends gathered in Out, not yet written
-struct timespec BlockStart;  // when the block's first line ended
+bool Blocks = false;                      // standard error can take a failed block
+volatile sig_atomic_t BlockLines = 0;     // line ends gathered in Out, not yet written (read by handlers)
+struct timespec BlockStart;               // when the block's first line ended
+bool DeletionLine = false;                // the line being drawn follows a deletion
+bool Writing = false;                     // WriteHeld is at work
 
 // The clock is looked at for every search step and line, so it is the
 // coarse one, read in user space without a call of the kernel; a block is
@@ -78,11 +82,11 @@ void SaveBlock() {
   OutLength = 0;
 }
 
-// A held signal ends the run where the console would otherwise wait on a
-// reader; the block it interrupts is saved first.
-void EndIfSignalledSavingBlock() {
-  if (EndIsPending()) SaveBlock();
-  EndIfSignalled();
+// A request to end the run that waits ends it where the console would
+// otherwise wait on a reader (EndByInterruption saves the block).
+void EndIfAnEndWaitsHere() {
+  if (EndWaitsForBlock()) EndByInterruption();
+  EndIfAnEndWaits();
 }
 
 // Waits until a non-blocking standard output (inherited so) takes more;
@@ -96,7 +100,7 @@ bool AwaitWritable() {
     // does not wait on a reader that may never read (nor does a write
     // that blocks on one, below).
     if (ready < 0 && errno == EINTR) {
-      EndIfSignalledSavingBlock();
+      EndIfAnEndWaitsHere();
       continue;
     }
     return ready == 1 && (output.revents & POLLOUT) != 0;
@@ -128,22 +132,51 @@ void OutputStart(bool outputClosed) {
 }
 
 bool GatherLine(bool mustWrite) {
-  if (!Blocks) return false;
-  if (BlockLines++ == 0) ReadClock(BlockStart);
+  bool deletion = DeletionLine;
+  DeletionLine = false;
+  if (!Blocks || !deletion) return false;
+  if (BlockLines == 0) ReadClock(BlockStart);
+  BlockLines = BlockLines + 1;
   return !mustWrite && OutLength < kBlockFull && NanosecondsSince(BlockStart) < DueNanoseconds;
 }
 
 bool BlockHeld() { return BlockLines > 0; }
 
-bool BlockDue() { return BlockLines > 0 && NanosecondsSince(BlockStart) >= DueNanoseconds; }
+void WriteBlockIfDue() {
+  if (BlockLines > 0 && (EndWaitsForBlock() || NanosecondsSince(BlockStart) >= DueNanoseconds)) FlushScreen();
+}
+
+void WriteBlockAtEnd() {
+  if (BlockLines == 0) return;
+  // A stream may have a reader that never reads: the run does not wait on
+  // it to end; nor is a write begun again that the end cut short.
+  if (OutputIsStream || Writing || OutputClosed) {
+    SaveBlock();
+    return;
+  }
+  for (int done = 0; done < OutLength;) {
+    ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      SaveBlock();
+      return;
+    }
+    done += static_cast<int>(written);
+  }
+  BlockLines = 0;
+  OutLength = 0;
+}
+
 
 bool WriteHeld() {
   bool complete = !OutputClosed;
+  bool block = BlockLines > 0;
+  Writing = true;
   for (int done = 0; complete && done < OutLength;) {
     KernelCalled();
     ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) {
-      EndIfSignalledSavingBlock();
+      EndIfAnEndWaitsHere();
       continue;
     }
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -154,13 +187,17 @@ bool WriteHeld() {
     done += complete ? static_cast<int>(written) : 0;
     // A write cut short by a held signal is not begun again on a reader
     // that may never read.
-    if (complete && done < OutLength && EndIsPending()) EndIfSignalledSavingBlock();
+    if (complete && done < OutLength && EndWaitsForBlock()) EndByInterruption();
   }
   // Lines of deletions that did not all reach standard output end the run
   // here, whoever asked for the write.
+  Writing = false;
   if (!complete && BlockLines > 0) ConsoleFailed();
   BlockLines = 0;
   OutLength = 0;
+  // A signal that came while the block was held ends the run once it is
+  // written.
+  if (block && EndWaitsForBlock()) EndByInterruption();
   return complete;
 }
 
@@ -196,6 +233,8 @@ void FlushScreen() {
 }
 
 void EndIfReaderGone() {
+  // Called before every deletion: the line that follows is the deletion's.
+  DeletionLine = true;
   if (!OutputIsStream) return;
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
   KernelCalled();

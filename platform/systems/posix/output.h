@@ -9,9 +9,14 @@ void OutputStart(bool outputClosed);
 // held now, as it always is where standard error cannot take a failed
 // block, when mustWrite, and when the block is full or 10 ms old.
 bool GatherLine(bool mustWrite);
-// Whether gathered lines are held, and whether they are due (10 ms old).
+// Whether gathered lines are held (safe in a signal handler).
 bool BlockHeld();
-bool BlockDue();
+// At every safe point of the break gate: writes the block when it is due
+// (10 ms old) or a signal waits for it.
+void WriteBlockIfDue();
+// Before the run ends by a signal: the block to standard output where that
+// cannot wait on a reader, else (or when that fails) to standard error.
+void WriteBlockAtEnd();
 // Holds bytes for standard output; what does not fit is written first.
 void Emit(const char* bytes, int count);
 void EmitText(const char* text);

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/exit_codes.h"
+#include "platform/shared/break_gate.h"
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
 #include "platform/systems/posix/echo.h"
@@ -129,13 +130,13 @@ void ControlCharacter(unsigned char c) {
         EmitText("C");
       }
       for (int blank = 1; IsTerminal && !Sequences && blank < Column; ++blank) EmitText(" ");
-      // A line under the hold of a deletion is gathered in a block, and the
-      // hold lasts until the block is written; a break or signal waiting
-      // for it has it written at once.
-      if (BreakIsHeld() && GatherLine(BreakIsPending() || EndIsPending())) break;
-      FlushScreen();
-      // Only once the line is written may a held break or signal end the run.
-      LineEnded();
+      // The report line of a deletion is gathered in a block (output.cpp);
+      // a signal that ends the run waits for the block, which is written
+      // before it takes effect.
+      if (!GatherLine(EndWaitsForBlock())) FlushScreen();
+      // Only once the line is written (or gathered) may a held break or
+      // signal end the run.
+      BreakAtLineEnd();
       break;
     case 8:
       if (Column > 1) {
@@ -188,32 +189,19 @@ void WriteBreakWords() {
   WriteHeld();
 }
 
-// The break is remembered by the signal handler and acted on here, where
-// its last words are written. The last word cannot fail the run: it ends
-// with 255 even when "^C" cannot be written.
-//
-// Every break check looks at the gathered block too: it stays held (and so
-// does the hold on signals) until it is due, or a break or signal waits.
-void CheckBreak() {
-  if (BlockHeld()) {
-    if (!BlockDue() && !BreakIsPending() && !EndIsPending()) return;
-    FlushScreen();
-  }
-  LineEnded();
-  if (!BreakIsPending()) return;
+// The end of a run by the deferred break (platform/shared/break_gate.h),
+// with its last words. The last word cannot fail the run: it ends with 255
+// even when "^C" cannot be written.
+void EndByBreak() {
   RestoreTerminal();
   WriteBreakWords();
   std::exit(kExitBreak);
 }
 
-void CheckBreakBeforeOutput() {
-  if (!BreakIsHeld()) CheckBreak();
-}
-
 // ---- Operations of platform.h ---------------------------------------------
 
 void ConsoleWrite(char c) {
-  CheckBreakBeforeOutput();
+  BreakAtWrite();
   auto byte = static_cast<unsigned char>(c);
   if (PendingLength > 0) {
     if (Continues(byte)) {

@@ -22,10 +22,10 @@
 #include <unistd.h>
 
 #include "platform/personas/persona.h"
+#include "platform/shared/break_gate.h"
 #include "platform/systems/posix/errors.h"
 #include "platform/systems/posix/freshness.h"
 #include "platform/systems/posix/process.h"
-#include "platform/systems/posix/screen.h"
 #include "platform/systems/posix/search.h"
 #include "platform/platform.h"
 
@@ -175,7 +175,7 @@ const struct stat* ListedStatus(const ShortString& name, unsigned& lookedAt) {
 // ---- Operations of platform.h ---------------------------------------------
 
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
-  CheckBreak();
+  BreakAtSearchStep();
   CloseSearch(record);
   EndIfOwnFilesUnknown();
   if (!NamesStartDirectory(pattern)) return kErrorPathNotFound;
@@ -191,7 +191,7 @@ int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& rec
 }
 
 int SearchNext(SearchRecord& record) {
-  CheckBreak();
+  BreakAtSearchStep();
   if (SearchDirectory < 0 || record.handle != SearchDirectory) return kErrorNoMoreFiles;
   return NextEntry(record);
 }
