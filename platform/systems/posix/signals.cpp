@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <type_traits>
 
-#include "platform/personas/persona.h"
 #include "platform/shared/break_gate.h"
 #include "platform/systems/posix/output.h"
 #include "platform/systems/posix/freshness.h"
@@ -45,13 +44,16 @@ void OnFatalSignal(int signal) {
 
 // Ctrl-C: the DOS break key, or the end of an OS/2 program, as the break
 // gate decides.
+// One that would end it at once waits for a gathered block of report lines
+// as a signal does.
 void OnBreak(int) {
-  if (!BreakIsDeferred() && BlockHeld()) {
+  if (!BreakArrives()) return;
+  if (BlockHeld()) {
     EndPending = SIGINT;
     EndAfterBlock = 1;
     return;
   }
-  if (BreakArrives()) EndBySignal(SIGINT);
+  EndBySignal(SIGINT);
 }
 
 // Interrupts a key read, which shows its question again (the terminal
