@@ -234,6 +234,25 @@ void ConsoleWrite(char c) {
   }
 }
 
+// A run of printable ASCII that stays on the line is copied in one piece,
+// in the attribute in force: each of its bytes is a character of its own,
+// drawn as itself. Anything else (a byte of a UTF-8 sequence, a control
+// character, a run that reaches a terminal's last column) goes character by
+// character, through the stand-ins' rules.
+void ConsoleWriteText(const char* text, int count) {
+  bool plain = count > 0 && PendingLength == 0 && !(IsTerminal && Column + count > Width);
+  for (int i = 0; plain && i < count; ++i) plain = text[i] >= 0x20 && text[i] < 0x7F;
+  if (!plain) {
+    for (int i = 0; i < count; ++i) ConsoleWrite(text[i]);
+    return;
+  }
+  BreakAtWrite();
+  if (UseColour && Attribute != Shown) EmitAttribute(Attribute);
+  Emit(text, count);
+  LineDrawn(reinterpret_cast<const unsigned char*>(text), count);
+  Column += count;
+}
+
 std::uint8_t& ConsoleAttribute() { return Attribute; }
 
 std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(Column < 255 ? Column : 255); }
