@@ -4,7 +4,7 @@
 #include <sys/vfs.h>
 
 #include "platform/systems/posix/file_system.h"
-#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/kernel.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ unsigned long DirectoryFileSystem() {
   if (!Asked) {
     Asked = true;
     struct statfs directory {};
-    KernelCalled();
-    if (statfs(".", &directory) == 0) Type = static_cast<unsigned long>(directory.f_type);
+    if (kernel::FileSystemStatus(".", directory) == 0) Type = static_cast<unsigned long>(directory.f_type);
   }
   return Type;
 }

@@ -3,6 +3,8 @@
 
 #include <ctime>
 
+#include "platform/systems/posix/kernel.h"
+
 // What the host has looked at is trusted for a short while: up to 10 ms
 // from the moment just before the look (the kernel's lock list likewise),
 // and never across a key read (a prompt can last any time). Past that, it
@@ -18,11 +20,3 @@ bool Fresh(const Moment& then);
 // trusted across one.
 void NoteKeyRead();
 unsigned KeyReadCount();
-
-// A look at a file decides its deletion only while it is the host's last
-// call of the kernel: every room calls KernelCalled before each system call
-// it makes once the run has started (a signal handler too), and a look
-// notes KernelCallCount after itself. A deletion whose look is not the
-// last call looks again, directly before it deletes.
-void KernelCalled();
-unsigned KernelCallCount();

@@ -2,7 +2,6 @@
 // go, written whole (a slow reader of a non-blocking output is waited
 // for), and a write that fails ends the run with kExitOutputFailed.
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include <poll.h>
@@ -11,7 +10,7 @@
 
 #include "platform/exit_codes.h"
 #include "platform/systems/posix/conventions.h"
-#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/kernel.h"
 #include "platform/systems/posix/output.h"
 #include "platform/systems/posix/signals.h"
 #include "platform/systems/posix/terminal.h"
@@ -29,8 +28,7 @@ int OutLength = 0;
 bool AwaitWritable() {
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
   for (;;) {
-    KernelCalled();
-    int ready = poll(&output, 1, -1);
+    int ready = kernel::Poll(output, -1);
     // A signal that ends the run, held back until this line is written,
     // does not wait on a reader that may never read (nor does a write
     // that blocks on one, below).
@@ -47,15 +45,14 @@ bool AwaitWritable() {
 void OutputStart(bool outputClosed) {
   OutputClosed = outputClosed;
   struct stat output {};
-  OutputIsStream = !OutputClosed && fstat(STDOUT_FILENO, &output) == 0 &&
+  OutputIsStream = !OutputClosed && kernel::DescriptorStatus(STDOUT_FILENO, output) == 0 &&
                    (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
 }
 
 bool WriteHeld() {
   bool complete = !OutputClosed;
   for (int done = 0; complete && done < OutLength;) {
-    KernelCalled();
-    ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
+    long written = kernel::Write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) {
       EndIfSignalled();
       continue;
@@ -92,9 +89,8 @@ void EmitNumber(int value) {
 [[noreturn]] void ConsoleFailed() {
   RestoreTerminal();
   static const char message[] = "agecut: cannot write to standard output\n";
-  ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
-  (void)ignored;
-  std::exit(kExitOutputFailed);
+  kernel::Write(STDERR_FILENO, message, sizeof message - 1);
+  kernel::Exit(kExitOutputFailed);
 }
 
 void FlushScreen() {
@@ -104,6 +100,5 @@ void FlushScreen() {
 void EndIfReaderGone() {
   if (!OutputIsStream) return;
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
-  KernelCalled();
-  if (poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP))) ConsoleFailed();
+  if (kernel::Poll(output, 0) == 1 && (output.revents & (POLLERR | POLLHUP))) ConsoleFailed();
 }

@@ -29,10 +29,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <unistd.h>
 
 #include "platform/systems/posix/file_system.h"
-#include "platform/systems/posix/freshness.h"
+#include "platform/systems/posix/kernel.h"
 #include "platform/systems/posix/set_aside.h"
 #include "platform/systems/posix/watch.h"
 
@@ -42,7 +41,7 @@ constexpr std::uint32_t kOthersChange = IN_CREATE | IN_MOVED_TO | IN_ATTRIB;
 constexpr int kReadsAtOnce = 16;  // a queue not drained by then counts as others'
 // Room for one more event of the longest name: a read that leaves this
 // much free has taken all there was.
-constexpr ssize_t kLongestEvent = sizeof(inotify_event) + 256;
+constexpr long kLongestEvent = sizeof(inotify_event) + 256;
 
 volatile std::sig_atomic_t Arrived = 0;  // an event has come since the queue was last read
 
@@ -67,10 +66,7 @@ bool SeenWhole(unsigned long type) {
 }
 
 void CloseWatch() {
-  if (Watch >= 0) {
-    KernelCalled();
-    close(Watch);
-  }
+  if (Watch >= 0) kernel::Close(Watch);
   Watch = -1;
   Quiet = false;
 }
@@ -86,23 +82,16 @@ bool Begin() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGIO);
-  KernelCalled();
-  if (sigaction(SIGIO, &action, nullptr) != 0) return false;
-  KernelCalled();
-  if (sigprocmask(SIG_UNBLOCK, &signals, nullptr) != 0) return false;
-  KernelCalled();
-  Watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (kernel::SignalAction(SIGIO, action) != 0) return false;
+  if (kernel::SignalMask(SIG_UNBLOCK, signals, nullptr) != 0) return false;
+  Watch = kernel::WatchStart(IN_NONBLOCK | IN_CLOEXEC);
   if (Watch < 0) return false;
   // The signal is asked for before the watch exists, so no event comes
   // unsignalled.
-  KernelCalled();
-  if (fcntl(Watch, F_SETOWN, getpid()) != 0) return false;
-  KernelCalled();
-  int flags = fcntl(Watch, F_GETFL);
-  KernelCalled();
-  if (flags < 0 || fcntl(Watch, F_SETFL, flags | O_ASYNC) != 0) return false;
-  KernelCalled();
-  return inotify_add_watch(Watch, ".", kOthersChange | IN_ONLYDIR) >= 0;
+  if (kernel::DescriptorControl(Watch, F_SETOWN, kernel::ProcessId()) != 0) return false;
+  int flags = kernel::DescriptorControl(Watch, F_GETFL);
+  if (flags < 0 || kernel::DescriptorControl(Watch, F_SETFL, flags | O_ASYNC) != 0) return false;
+  return kernel::WatchAdd(Watch, ".", kOthersChange | IN_ONLYDIR) >= 0;
 }
 
 // Only the run's own moves to its private names (its mark, alone or
@@ -120,17 +109,16 @@ bool OwnEvent(const inotify_event& event) {
 bool OnlyOwnEvents() {
   Arrived = 0;
   for (int reads = 0; reads < kReadsAtOnce; ++reads) {
-    KernelCalled();
-    ssize_t got = read(Watch, Events, sizeof Events);
+    long got = kernel::Read(Watch, Events, sizeof Events);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     if (got <= 0) return false;
-    for (ssize_t at = 0; at < got;) {
+    for (long at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(Events + at);
       if (!OwnEvent(*event)) return false;
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      at += static_cast<long>(sizeof(inotify_event) + event->len);
     }
-    if (static_cast<ssize_t>(sizeof Events) - got >= kLongestEvent) return true;
+    if (static_cast<long>(sizeof Events) - got >= kLongestEvent) return true;
   }
   return false;
 }
