@@ -52,19 +52,6 @@ alignas(inotify_event) char Events[4096];
 
 void OnEvent(int) { Arrived = 1; }
 
-// File systems whose every change passes through this kernel, so that
-// inotify sees what any process does there. Overlay counts as one: its
-// layers changed beneath it are outside what it defines at all.
-bool SeenWhole(unsigned long type) {
-  switch (type) {
-    case kFsExt: case kFsXfs: case kFsBtrfs: case kFsTmpfs: case kFsRamfs: case kFsF2fs: case kFsJfs:
-    case kFsReiserfs: case kFsFat: case kFsExfat: case kFsNtfs3: case kFsBcachefs: case kFsZfs: case kFsOverlay:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void CloseWatch() {
   if (Watch >= 0) kernel::Close(Watch);
   Watch = -1;
@@ -74,7 +61,8 @@ void CloseWatch() {
 // The watch on the current directory, SIGIO on every event; false where it
 // cannot be had.
 bool Begin() {
-  if (!SeenWhole(DirectoryFileSystem())) return false;
+  // Only where every change passes through this kernel (file_system.h).
+  if (!DirectoryKind().changesSeenWhole) return false;
   struct sigaction action {};
   action.sa_handler = OnEvent;
   action.sa_flags = SA_RESTART;
