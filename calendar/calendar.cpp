@@ -102,6 +102,17 @@ ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t d
   return DateStringOf(LastFile, year, month, day);
 }
 
+bool DateExists(std::int32_t year, std::int32_t month, std::int32_t day) {
+  // Most dates: a day up to the 28th of a month 1 to 12.
+  if (static_cast<std::uint32_t>(month - 1) < 12u && static_cast<std::uint32_t>(day - 1) < 28u) return true;
+  if (month < 1 || month > 12 || day < 1) return false;
+  constexpr std::int8_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (day <= kDays[month - 1]) return true;
+  // Only 29 February asks for the year (a division costs on a 16-bit
+  // machine, and this is asked for every file).
+  return month == 2 && day == 29 && year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
 std::int32_t DateDayNumber(const ShortString& date) {
   // A text of 80 characters or fewer is its own first 80.
   return date.Length() <= 80 ? DayNumberOf(date) : DayNumberOf(Copy(date, 1, 80));

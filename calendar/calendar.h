@@ -20,6 +20,12 @@ extern std::int32_t FileAge;
 ShortString TodayDate();
 // The date string of a file's unpacked date stamp.
 ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t day);
+// Whether a calendar holds the date: a month from 1 to 12 and a day from 1
+// to the number of days of that month, 29 February only in a leap year of
+// the Gregorian calendar (every fourth year, but not the hundredth unless it
+// is the four-hundredth). A date stamp's bit fields also allow month 0 and
+// 13 to 15 and day 0, or 31 June: no date string is made of such a date.
+bool DateExists(std::int32_t year, std::int32_t month, std::int32_t day);
 // FileAge := day number of first - day number of second. Each argument is
 // cut to 80 characters; a field that does not convert counts as 0.
 void DaysBetween(const ShortString& first, const ShortString& second);

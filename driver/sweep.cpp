@@ -171,6 +171,14 @@ void ExamineEntry(const SearchRecord& record) {
   if (stampStatus != 0 && !IsKeptReason(stampStatus)) return;
 
   UnpackedStamp written = UnpackStamp(stamp);
+  // A stamp with a month or a day no calendar holds (a directory entry
+  // left blank reads as month 0, day 0) says nothing of the file's age:
+  // no day number is made of it, and the file is kept, said so in every
+  // mode.
+  if (!DateExists(written.year, written.month, written.day)) {
+    if ((record.attribute & (kAttrDirectory | kAttrVolume)) == 0) ReportKept(record.name, kKeptImpossibleDate);
+    return;
+  }
   ShortString fileDate = FileDateString(written.year, written.month, written.day);
   // Today is read for every entry: a sweep that passes midnight measures
   // the later files against the new date.

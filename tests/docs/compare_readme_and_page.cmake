@@ -150,11 +150,16 @@ endforeach()
 expect_same("option letters" "${readme_letters}" "${page_letters}")
 
 # Long options: README rows whose first cell is `--word`; page items of
-# OPTIONS whose tag is \-\-word.
+# OPTIONS whose tag is \-\-word. They are the host programs' alone (AGECUT.COM
+# and AGECUT.EXE take them as masks), and each README row says so.
 set(readme_long "")
 foreach(line IN LISTS readme_options)
   if(line MATCHES "^\\|[ ]*`--([a-z-]+)`")
-    list(APPEND readme_long "${CMAKE_MATCH_1}")
+    set(long "${CMAKE_MATCH_1}")
+    list(APPEND readme_long "${long}")
+    if(NOT line MATCHES "`agecut-dos` and `agecut-os2` only")
+      message(SEND_ERROR "README: the row of --${long} does not say it is agecut-dos's and agecut-os2's only")
+    endif()
   endif()
 endforeach()
 set(page_long "")

@@ -66,6 +66,9 @@ def screen_cases():
         ("usage asked for", " /?", BANNER + USAGE, 0),
         ("an invalid option", " /X", BANNER + warning("/x"), 0),
         ("no age", " /D:0", BANNER + MISSING_AGE, 0),
+        # The host programs' conventions are masks here.
+        ("--help is a mask", " --help", BANNER + MISSING_AGE, 0),
+        ("--version is a mask", " --version", BANNER + MISSING_AGE, 0),
         ("a command line DOS may have cut", " /V" * 42, CUT_TAIL, 64),
     ]
 
@@ -99,6 +102,7 @@ def option_cases():
         ("    /D:4    ", 4, 3, True),
         (" /D:1" + " /V" * 40, 1, 0, True),  # 125 characters: the longest tail taken
         (" /D:30 /D", 30, 29, False),
+        (" --help /D:30", 30, 29, False),  # a name mask too
         (" /D30", 30, 29, False),
         (" /D:1" + " /V" * 40 + "V", 1, 0, False),  # 126 characters: may have been cut
     ]

@@ -1,8 +1,12 @@
 """Cases of the run's own output file: redirected with > or >> into the
-swept directory, on a FAT image and on a host folder, it is neither
-deleted nor listed, whatever the options. The files it could be are kept
-too: those with its date stamp at the start, and those dated today, once
-the output lies on the swept drive (platform/systems/realdos/own_output.cpp)."""
+swept directory, on a FAT image and on a host folder, it is never deleted,
+whatever the options, and where its age would let it go it is named as kept.
+A file is taken for the output only where it matches the output file in
+every point DOS tells of a handle: the drive, the date stamp (at the start,
+now, or any from the run's start on) and the size (at the start or now;
+platform/systems/realdos/own_output.cpp). Such a file is named as kept too;
+one that only shares the output's stamp, or is only dated today, is judged
+as any other file."""
 
 import os
 import subprocess
@@ -12,38 +16,55 @@ import fixtures
 from cases_console import KEY, image_names, image_of, left_in
 
 EARLIER = b"earlier run\r\n"
+KEPT = " - kept (may be this run's output).\r\n"
 
 
 def read_image_file(image, name):
     env = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLSRC=os.devnull)
-    done = subprocess.run(["mcopy", "-n", "-i", image, f"::{name}", "-"], env=env, stdout=subprocess.PIPE)
+    done = subprocess.run(["mcopy", "-n", "-i", image, f"::{name}", "-"], env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL)
     return done.stdout if done.returncode == 0 else None
 
 
 def own_log_cases():
-    # (tail, redirection, keys, the files that go besides OLD.TXT)
+    # (tail, redirection)
     table = [(tail, redirect) for tail in (" /D:30", " /D:30 /V", " /D:30 /L", " /D:-1 /V", " /D:30 /P /V",
                                            " /D:-1 /L")
              for redirect in (">", ">>")]
 
     def case(tail, redirect, image):
         def check(context):
-            # SAME.TXT has the earlier log's very date stamp.
-            entries = [("OLD.TXT", fixtures.local_time(100, hour=11)), ("LOG.TXT", fixtures.local_time(100)),
-                       ("SAME.TXT", fixtures.local_time(100)), ("NEW.TXT", fixtures.local_time(0))]
+            # SAME.TXT has the earlier log's very date stamp, TWIN.TXT its
+            # stamp and its size too; NEW.TXT is dated today.
+            log_time = fixtures.local_time(100)
+            entries = [("OLD.TXT", fixtures.local_time(100, hour=11), b"x"), ("LOG.TXT", log_time, EARLIER),
+                       ("SAME.TXT", log_time, b"x"), ("TWIN.TXT", log_time, b"y" * len(EARLIER)),
+                       ("NEW.TXT", fixtures.local_time(0), b"x")]
             if image:
                 disk = image_of(context, [])
-                for name, when in entries:
-                    fixtures.image_file(disk, name, when, content=EARLIER if name == "LOG.TXT" else b"x")
+                for name, when, content in entries:
+                    fixtures.image_file(disk, name, when, content=content)
                 mount = dosbox.Mount("A", disk, image=True)
             else:
                 folder = context.directory()
-                for name, when in entries:
-                    fixtures.make_file(os.path.join(folder, name), when, EARLIER if name == "LOG.TXT" else b"x")
+                for name, when, content in entries:
+                    fixtures.make_file(os.path.join(folder, name), when, content)
                 mount = dosbox.Mount("A", folder)
+            appending = redirect == ">>"
+            every_age = "/D:-1" in tail
+            listing = "/L" in tail
+            # What the age lets go; of it, what is taken for the output.
+            old = {"OLD.TXT", "SAME.TXT", "TWIN.TXT", "LOG.TXT"} | ({"NEW.TXT"} if every_age else set())
+            # After >, TWIN.TXT differs from the emptied log in its size. The
+            # log itself is old where its directory entry keeps the old date
+            # until it is closed (an image); a host folder dates it at once.
+            own = {"LOG.TXT"} | ({"TWIN.TXT"} if appending else set())
+            if not image and not every_age:
+                old.discard("LOG.TXT")
+            goes = old - own - {"LOG.TXT"}
             lines = []
             if "/P" in tail:
-                lines.append(f"T:\\KEYS.COM {KEY['y']} {KEY['y']}")
+                lines.append("T:\\KEYS.COM " + " ".join([KEY['y']] * len(goes)))
             lines += [f"T:\\AGECUT.COM{tail} {redirect} LOG.TXT", "call T:\\CODE.BAT"]
             outcome = dosbox.run(dosbox.Session(mounts=[mount], drive="A", commands=lines), context.programs,
                                  context.dosbox)
@@ -54,35 +75,30 @@ def own_log_cases():
             log = read_image_file(disk, "LOG.TXT") if image else (
                 open(os.path.join(folder, "LOG.TXT"), "rb").read() if os.path.exists(os.path.join(folder, "LOG.TXT"))
                 else None)
-            listing = "/L" in tail
-            # NEW.TXT is dated today: with the output on this drive it could
-            # be the output, and stays even under /D:-1. SAME.TXT cannot be
-            # told from the log that >> appends to, and stays with it; after
-            # > it goes or stays as the new log's stamp has it (DOSBox's FAT
-            # driver keeps the old stamp on the emptied file).
-            expected = {"LOG.TXT", "NEW.TXT"} | ({"OLD.TXT", "SAME.TXT"} if listing else set())
-            if redirect == ">>":
-                expected.add("SAME.TXT")
-            elif "SAME.TXT" in left:
-                expected.add("SAME.TXT")
+            names = {name for name, _, _ in entries}
+            expected = names if listing else names - goes
             if set(left) != expected:
                 problems.append(f"files left: {sorted(left)}, expected {sorted(expected)}")
             if log is None:
-                problems.append("LOG.TXT is gone")
-            else:
-                if redirect == ">>" and not log.startswith(EARLIER):
-                    problems.append(f"the earlier content is lost: {log[:40]!r}")
-                if b"done!" not in log:
-                    problems.append(f"the log does not end the run: {log[-80:]!r}")
-                for name in expected - {"OLD.TXT", "SAME.TXT"}:
-                    if name.encode() in log:
-                        problems.append(f"the log names {name}, which stays: {log!r}")
-                if redirect == ">>" and b"SAME.TXT" in log:
-                    problems.append(f"the log names SAME.TXT, which stays: {log!r}")
-                if "/V" in tail and (b"SAME.TXT" in log) != ("SAME.TXT" not in left):
-                    problems.append(f"SAME.TXT reported wrongly: {log!r}")
-                if (b"OLD.TXT" in log) != ("/V" in tail or listing):
-                    problems.append(f"OLD.TXT reported wrongly: {log!r}")
+                return problems + ["LOG.TXT is gone"]
+            if appending and not log.startswith(EARLIER):
+                problems.append(f"the earlier content is lost: {log[:40]!r}")
+            if b"done!" not in log:
+                problems.append(f"the log does not end the run: {log[-80:]!r}")
+            text = log.decode("latin-1")
+            # Every file kept as the output is named where its age would
+            # have let it go, in every mode; no other file is.
+            for name in sorted(names):
+                named = f"file: {name}{KEPT}" in text
+                if named != (name in own and name in old):
+                    problems.append(f"{name} {'named' if named else 'not named'} as kept: {text!r}")
+                reported = f"file: {name} - deleted." in text or f"file: {name}  " in text
+                if reported != (name in goes and ("/V" in tail or listing)):
+                    problems.append(f"{name} {'reported' if reported else 'not reported'} as going: {text!r}")
+            if "/V" in tail or listing:
+                kept = len(own & old)
+                if (f"; {kept} kept." in text) != (kept > 0) or (kept == 0 and " kept." in text):
+                    problems.append(f"the count does not say {kept} kept: {text!r}")
             return problems
         return check
 

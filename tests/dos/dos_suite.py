@@ -20,6 +20,7 @@ sys.path.insert(1, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import cases_console  # noqa: E402
 import cases_count  # noqa: E402
+import cases_entries  # noqa: E402
 import cases_files  # noqa: E402
 import cases_list  # noqa: E402
 import cases_masks  # noqa: E402
@@ -44,6 +45,7 @@ GROUPS = {
     "ownlog": (cases_own_log.own_log_cases, True),
     "count": (cases_count.count_cases, True),
     "refusals": (cases_refusals.refusal_cases, False),
+    "entries": (cases_entries.entry_cases, True),
 }
 
 

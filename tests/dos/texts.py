@@ -61,3 +61,14 @@ def exit_problems(outcome, code):
     if outcome.timed_out:
         return ["DOSBox did not finish in time"]
     return [] if outcome.exit_code == code else [f"exit code: expected {code}, got {outcome.exit_code}"]
+
+
+def kept(name, reason):
+    """The line of a file kept for a reason of the program's own."""
+    return f"|07file: |15{name} |14- kept ({reason}).\r\n"
+
+
+def count_kept(files, size=0, kept_files=0, listing=False):
+    """The closing count of /V or /L with files kept for a reason."""
+    line = count(files, size, listing=listing)
+    return line[:-3] + f"; {kept_files:,} kept.\r\n" if kept_files else line

@@ -153,6 +153,37 @@ TEST(Calendar, AgreesWithAnIndependentCalendarEveryDay) {
   EXPECT_EQ(checked, 46751);
 }
 
+// Only dates a calendar holds exist: named cases, then every month and day
+// a date stamp's bit fields can hold in each of its years, against the
+// standard library's calendar.
+TEST(Calendar, DateExistsOnlyForCalendarDates) {
+  struct Case {
+    int year, month, day;
+    bool exists;
+  } cases[] = {
+      {1980, 0, 0, false},   {1980, 1, 0, false},   {1980, 0, 1, false},  {2026, 13, 1, false},
+      {2026, 15, 31, false}, {2026, 6, 31, false},  {2026, 4, 31, false}, {2023, 2, 29, false},
+      {2100, 2, 29, false},  {2024, 2, 29, true},   {2000, 2, 29, true},  {2024, 2, 30, false},
+      {1980, 1, 1, true},    {2107, 12, 31, true},  {2026, 12, 31, true}, {2026, 1, 32, false},
+      {2026, -1, 5, false},  {2026, 5, -1, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DateExists(c.year, c.month, c.day), c.exists) << c.year << "-" << c.month << "-" << c.day;
+  }
+  using namespace std::chrono;
+  int dates = 0;
+  for (int y = 1980; y <= 2107; ++y) {
+    for (unsigned m = 0; m < 16; ++m) {
+      for (unsigned d = 0; d < 32; ++d) {
+        bool ok = year_month_day{year{y}, month{m}, day{d}}.ok();
+        ASSERT_EQ(DateExists(y, static_cast<int>(m), static_cast<int>(d)), ok) << y << "-" << m << "-" << d;
+        dates += ok ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_EQ(dates, 46751);
+}
+
 // The date of a day number undoes the day number: every day of the
 // Gregorian calendar's first 400 years after 1582 and of 1900 to 2300, and
 // the ends of the range.

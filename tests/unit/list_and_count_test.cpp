@@ -210,4 +210,49 @@ TEST_F(ListRun, FilesKeptForAReasonAreNamedInEveryMode) {
       << fake::ColouredText();
 }
 
+// A stamp whose month or day no calendar holds gives no age: the file is
+// kept and named with its reason in every mode, whatever the minimum age,
+// and never opened for deletion; a 29 February of a leap year is a date.
+TEST_F(ListRun, ImpossibleDatesAreKeptInEveryMode) {
+  const std::vector<fake::Entry> directory = {
+      {"BLANK", kAttrArchive, 0, 0, 0, 0, 3},  // a directory entry left blank: month 0, day 0
+      {"M0", kAttrArchive, fake::Stamp(2020, 0, 10), 0, 0, 0, 3},
+      {"M13", kAttrArchive, fake::Stamp(2020, 13, 10), 0, 0, 0, 3},
+      {"M15D31", kAttrArchive, fake::Stamp(2107, 15, 31), 0, 0, 0, 3},
+      {"D0", kAttrArchive, fake::Stamp(2020, 5, 0), 0, 0, 0, 3},
+      {"JUNE31", kAttrArchive, fake::Stamp(2020, 6, 31), 0, 0, 0, 3},
+      {"FEB29", kAttrArchive, fake::Stamp(2023, 2, 29), 0, 0, 0, 3},
+      {"CENTURY", kAttrArchive, fake::Stamp(2100, 2, 29), 0, 0, 0, 3},
+      {"LEAP", kAttrArchive, fake::Stamp(2024, 2, 29), 0, 0, 0, 5},
+      {"DIR", kAttrDirectory, 0, 0, 0, 0, 0},
+  };
+  const char* impossible[] = {"BLANK", "M0", "M13", "M15D31", "D0", "JUNE31", "FEB29", "CENTURY"};
+  struct Case {
+    std::vector<std::string> args;
+    std::string count;  // the closing count, empty where none is written
+  } cases[] = {
+      {{"/D:30"}, ""},
+      {{"/D:30", "/V"}, "1 file deleted (5 bytes); 8 kept."},
+      {{"/D:30", "/L"}, "1 file would be deleted (5 bytes); 8 kept."},
+      {{"/D:-999", "/V"}, "1 file deleted (5 bytes); 8 kept."},
+      {{"/D:999", "/V"}, "1 file deleted (5 bytes); 8 kept."},
+  };
+  for (const Case& c : cases) {
+    fake::Reset();
+    fake::Fake().entries = directory;
+    std::string text = Sweep(Run(c.args));
+    for (const char* name : impossible) {
+      std::string line = std::string("file: ") + name + " - kept (date not valid).\r\n";
+      EXPECT_NE(text.find(line), std::string::npos) << c.args[1 % c.args.size()] << ": " << line << " in\n" << text;
+    }
+    EXPECT_EQ(text.find("DIR"), std::string::npos) << text;
+    if (!c.count.empty()) {
+      EXPECT_NE(text.find(c.count), std::string::npos) << text;
+    }
+    for (const std::string& event : fake::Fake().events) {
+      EXPECT_TRUE(event.rfind("remove ", 0) != 0 || event == "remove LEAP") << event;
+    }
+  }
+}
+
 }  // namespace

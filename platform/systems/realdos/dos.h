@@ -55,10 +55,14 @@ void CheckBreak();
 // ---- own_output.cpp: the run's own files ------------------------------------
 
 // Takes note of the standard handles that are files on the current drive,
-// before anything is written to them.
+// with their date stamps and sizes, before anything is written to them.
 void NoteOwnFiles();
 // Whether there is any: only then can a file of the sweep be one.
 bool OwnFilesHere();
-// Whether a file of the swept directory with this date stamp could be one
-// of them: it is then kept.
-bool MayBeOwnFile(std::uint32_t stamp);
+// Learns each one's size and date stamp as they are now. Called before a
+// file of the sweep is opened: the seek it makes has DOSBox write out the
+// output it holds, so the file opened next shows what was written.
+void LookAtOwnFiles();
+// Whether a file of the swept directory with this date stamp and size
+// could be one of them (own_output.cpp says when): it is then kept.
+bool MayBeOwnFile(std::uint32_t stamp, std::uint32_t size);

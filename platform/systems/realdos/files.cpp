@@ -6,10 +6,13 @@
 // search gave it, so a read-only file, a directory or a volume label is
 // refused even where the DOS underneath would open or delete it (an
 // emulator's host folder, a network redirector), and an entry that turns
-// out to be a character device is closed again untouched, and so is a file
-// that could be the run's own output (own_output.cpp). Names with a
-// wildcard, a path character, a blank or a control character are never
-// handed to DOS: some DOS versions delete every match of a wildcard.
+// out to be a character device is closed again untouched; a file that
+// could be the run's own output (own_output.cpp) is never deleted, and its
+// stamp comes with the kept reason kKeptMayBeOwnOutput. Only a name a DOS
+// directory can hold (8 + 3 characters DOS takes in a name) is ever handed
+// to DOS: some DOS versions delete every match of a wildcard, and an entry
+// with any other name is no file of the directory. Such an entry is
+// delivered with the kept reason kKeptNotADosName.
 #include "platform/systems/realdos/dos.h"
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
@@ -37,11 +40,13 @@ struct Entry {
   ShortString name;
   std::uint8_t attribute;
   bool valid;
-  bool touchable;  // a plain name, and an attribute that may be opened
+  bool touchable;  // a DOS name, and an attribute that may be opened
   std::uint32_t size;
+  bool own;  // opened, and could be the run's own output
 };
 Entry Listed{};  // delivered last by the search
 Entry Opened{};  // opened last
+FileHandle OpenedHandle = -1;
 std::uint32_t Removed = 0;  // the size of the file deleted last
 
 constexpr std::uint8_t kNeverOpened = kAttrReadOnly | kAttrVolume | kAttrDirectory;
@@ -51,25 +56,53 @@ void ToText(const ShortString& text, char (&buffer)[256]) {
   buffer[text.Length()] = '\0';
 }
 
-// The characters no plain name holds, one bit each: the blank and the
-// control characters, DEL, the wildcards and the path characters.
+// The characters no DOS name holds, one bit each: the blank and the
+// control characters, DEL, the lower-case letters, the wildcards, the path
+// characters, the dot (but as the one between name and extension) and the
+// others DOS refuses in a name.
 constexpr std::uint32_t Bit(unsigned c) { return 1u << (c % 32); }
+constexpr std::uint32_t Bits(unsigned first, unsigned last) {
+  return first > last ? 0 : Bit(first) | Bits(first + 1, last);
+}
 constexpr std::uint32_t kNotInName[8] = {
-    0xFFFFFFFFu, Bit(' ') | Bit('*') | Bit('/') | Bit(':') | Bit('?'), Bit('\\'), Bit(127), 0, 0, 0, 0};
+    0xFFFFFFFFu,
+    Bit(' ') | Bit('"') | Bit('*') | Bit('+') | Bit(',') | Bit('.') | Bit('/') | Bit(':') | Bit(';') | Bit('<') |
+        Bit('=') | Bit('>') | Bit('?'),
+    Bit('[') | Bit('\\') | Bit(']'),
+    Bits('a', 'z') | Bit('|') | Bit(127),
+    0, 0, 0, 0};
 
-bool PlainName(const ShortString& name) {
-  const int length = name.Length();
-  const char* c = name.chars;
-  if (length == 0 || length > 12 || (c[0] == '.' && (length == 1 || (length == 2 && c[1] == '.')))) return false;
-  for (int i = 0; i < length; ++i) {
-    auto b = static_cast<unsigned char>(c[i]);
-    if ((kNotInName[b / 32] & Bit(b)) != 0) return false;
-  }
-  return true;
+bool InName(char c) {
+  auto b = static_cast<unsigned char>(c);
+  return (kNotInName[b / 32] & Bit(b)) == 0;
+}
+
+// Whether a DOS directory could hold a name of these parts (the base
+// before the dot, the extension after it; -1 where there is no dot), each
+// of its characters one DOS takes in a name: one to eight characters, and
+// an extension of one to three. What else a search hands over (DOSBox
+// reads a full root directory on into the first data sector and gives what
+// it finds there as entries) is no file of that directory, and whatever
+// DOS did with it could hit another file's data.
+bool DosFields(int base, int extension) {
+  return base >= 1 && base <= 8 && (extension < 0 || (extension >= 1 && extension <= 3));
+}
+
+bool DotEntry(const char* c, int length) {
+  return c[0] == '.' && (length == 1 || (length == 2 && c[1] == '.'));
 }
 
 bool MayTouch(const Entry& entry, const ShortString& name) {
   return entry.valid && entry.touchable && entry.name == name;
+}
+
+// The size of an open file, by a seek to its end; kept on an error.
+std::uint32_t EndOf(std::uint16_t handle, std::uint32_t size) {
+  Registers r;
+  r.ax = 0x4202;
+  r.bx = handle;
+  CallDos(r);
+  return r.carry ? size : static_cast<std::uint32_t>(r.dx) << 16 | r.ax;
 }
 
 void UseTransferArea() {
@@ -80,22 +113,59 @@ void UseTransferArea() {
 }
 
 void Deliver(SearchRecord& record) {
+  // One pass over the name as the search gave it: its length, its first
+  // dot, and whether each other character is one DOS takes in a name (a
+  // second dot is not).
   int length = 0;
-  while (length < 12 && Area.name[length] != '\0') ++length;
+  int dot = -1;
+  bool clean = true;
+  for (; length < 12; ++length) {
+    const char c = Area.name[length];
+    if (c == '\0') break;
+    if (c == '.' && dot < 0) {
+      dot = length;
+    } else if (!InName(c)) {
+      clean = false;
+    }
+  }
+  // A name of 13 characters or more (with no end in the transfer area)
+  // is no DOS name: only its first 12 are kept to show.
+  const bool whole = Area.name[length] == '\0';
   // DOSBox's driver of FAT images gives a name without an extension with
   // the dot of its empty extension ("README."), where DOS gives "README";
   // both open the same entry. Without the dot the name is the one DOS
-  // shows, and the one a mask of it matches. "." and ".." stay as they are.
-  if (length > 1 && Area.name[length - 1] == '.' && Area.name[length - 2] != '.') --length;
+  // shows, and the one a mask of it matches. "." and ".." stay as they are,
+  // and so does a name with another dot ("A.B."), which is no DOS name.
+  if (length > 1 && dot == length - 1) {
+    --length;
+    dot = -1;
+  }
   record.name.length = static_cast<std::uint8_t>(length);
   std::memcpy(record.name.chars, Area.name, length);
   record.attribute = Area.attribute;
   record.size = Area.size;
+  // "." and ".." of a directory, and the volume label (whose name may hold
+  // blanks), are never opened; any other entry is judged only with a name
+  // DOS could have given it.
+  const bool dots = (Area.attribute & kAttrDirectory) != 0 && length > 0 && DotEntry(Area.name, length);
+  const bool label = (Area.attribute & kAttrVolume) != 0;
+  const bool dosName = whole && clean && DosFields(dot < 0 ? length : dot, dot < 0 ? -1 : length - dot - 1);
+  record.lookStatus = dots || label || dosName ? 0 : kKeptNotADosName;
   Listed.name = record.name;
   Listed.attribute = record.attribute;
   Listed.valid = true;
-  Listed.touchable = PlainName(record.name) && (record.attribute & kNeverOpened) == 0;
+  Listed.touchable = dosName && !label && (record.attribute & kNeverOpened) == 0;
   Listed.size = Area.size;
+}
+
+// The date stamp of an open handle (5700h).
+int ReadDosStamp(FileHandle handle, std::uint32_t& stamp) {
+  Registers r;
+  r.ax = 0x5700;
+  r.bx = static_cast<std::uint16_t>(handle);
+  CallDos(r);
+  stamp = r.carry ? 0 : static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
+  return r.carry ? r.ax : 0;
 }
 
 int Ended(int status) {
@@ -146,6 +216,10 @@ void SearchEnd(SearchRecord& record) { record.handle = -1; }
 int OpenExisting(const ShortString& name, FileHandle& handle) {
   Opened.valid = false;
   if (!MayTouch(Listed, name)) return kErrorAccessDenied;
+  // The run's own files are looked at before the open, so that the file
+  // opened shows all that was written to them.
+  const bool ownFiles = OwnFilesHere();
+  if (ownFiles) LookAtOwnFiles();
   char path[256];
   ToText(name, path);
   Registers r;
@@ -162,25 +236,22 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
     CloseFile(opened);
     return kErrorAccessDenied;
   }
-  // A file that could be the run's own output (own_output.cpp) is held by
-  // this very run.
-  std::uint32_t stamp = 0;
-  if (OwnFilesHere() && (ReadStamp(opened, stamp) != 0 || MayBeOwnFile(stamp))) {
-    CloseFile(opened);
-    return kErrorSharingViolation;
-  }
   Opened = Listed;
+  OpenedHandle = opened;
+  // A file that could be the run's own output (own_output.cpp) is judged
+  // by its stamp and kept, said so, where its age would let it go; its
+  // size is the open file's, which follows its writes where the search's
+  // may not.
+  std::uint32_t stamp = 0;
+  Opened.own = ownFiles && (ReadDosStamp(opened, stamp) != 0 || MayBeOwnFile(stamp, EndOf(opened, Listed.size)));
   handle = opened;
   return 0;
 }
 
 int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
-  Registers r;
-  r.ax = 0x5700;
-  r.bx = static_cast<std::uint16_t>(handle);
-  CallDos(r);
-  stamp = r.carry ? 0 : static_cast<std::uint32_t>(r.dx) << 16 | r.cx;
-  return r.carry ? r.ax : 0;
+  int status = ReadDosStamp(handle, stamp);
+  if (status == 0 && Opened.valid && Opened.own && handle == OpenedHandle) return kKeptMayBeOwnOutput;
+  return status;
 }
 
 void CloseFile(FileHandle handle) {
@@ -195,6 +266,7 @@ int RemoveFile(const ShortString& name) {
   CheckBreak();
   ExpectReportLine();
   if (!MayTouch(Opened, name)) return kErrorAccessDenied;
+  if (Opened.own) return kKeptMayBeOwnOutput;
   char path[256];
   ToText(name, path);
   Registers r;

@@ -50,8 +50,8 @@ ClockReading ReadClock() {
 // Called by the start-up code (start.S) with .bss zeroed.
 extern "C" [[noreturn]] void DosMain() {
   int length = TakeTail();
-  NoteOwnFiles();
   ConsoleStart();
+  NoteOwnFiles();
   BreakStart();
   if (length >= kCutTail) {
     RefuseCommandLine("agecut-dos: the command line is too long and may have been cut");
