@@ -23,6 +23,32 @@ void WriteUsage() {
   PipeWriteLn("  |07/?      This help screen.");
 }
 
+namespace {
+
+// A parameter the run cannot take: the warning, with the parameter as the
+// loop read it (the user's text, nothing in it taken for a colour code),
+// and the end of the run before anything is searched.
+[[noreturn]] void RefuseParameter(const ShortString& parameter, const char* why) {
+  // The parameter is the user's text, not ours: nothing in it is taken for
+  // a colour code.
+  PipeWrite("|15Warning: |07");
+  WriteName(parameter);
+  PipeWriteLn(why);
+  ExitProgram(kExitDone);
+}
+
+// Whether a mask names a drive or a directory: it would be matched against
+// the bare names of the current directory and select nothing.
+bool NamesAPlace(const ShortString& mask) {
+  for (int i = 1; i <= mask.Length(); ++i) {
+    char c = mask.At(i);
+    if (c == ':' || c == '\\' || c == '/') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void OptionLoop() {
   const int count = ArgCount();
   // The body runs at least once: with no parameters, parameter 1 is empty
@@ -44,12 +70,11 @@ void OptionLoop() {
       // characters from the fourth on, so it lies within -99..999.
       DaysOld = static_cast<std::int16_t>(StrToNum(Copy(parameter, 4, 3)));
     } else if (parameter.At(1) == '/') {
-      // The parameter is the user's text, not ours: shown as the loop read
-      // it, lower-cased, with nothing in it taken for a colour code.
-      PipeWrite("|15Warning: |07");
-      WriteName(parameter);
-      PipeWriteLn(" is not a valid parameter!");
-      ExitProgram(kExitDone);
+      RefuseParameter(parameter, " is not a valid parameter!");  // shown lower-cased
+    } else if (NamesAPlace(parameter)) {
+      // A mask is matched against the names of the current directory only;
+      // one with a drive or a directory would select nothing, silently.
+      RefuseParameter(ArgText(index), " is not a valid mask: it names a drive or directory!");
     }
     // Anything else is a name mask, taken note of once the loop is done.
     ++index;

@@ -23,9 +23,10 @@ extern ShortString StartDir;
 [[noreturn]] void RunProgram();
 
 // Reads the parameters from the first to the last. Ends the run (exit 0)
-// with the usage text for an empty parameter or /?, and with a warning for
-// any other parameter that starts with "/" and is not /P, /V, /L or /D....
-// Every parameter that does not start with "/" is a name mask.
+// with the usage text for an empty parameter or /?, with a warning for any
+// other parameter that starts with "/" and is not /P, /V, /L or /D..., and
+// with a warning for a mask that holds ":", "\" or "/" (a drive or a
+// directory). Every parameter that does not start with "/" is a name mask.
 void OptionLoop();
 // The eight lines of the usage text.
 void WriteUsage();

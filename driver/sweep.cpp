@@ -33,14 +33,18 @@ void WriteFileLabel(const ShortString& name) {
   WriteName(name);
 }
 
-// Asks until the answer is Y or N, in either case. Every character WaitKey
-// delivers is one answer; an extended key gives two.
+// Asks until the answer is Y or N, in either case. An extended key (a
+// function or cursor key: WaitKey's 0, then its scan code at once) is one
+// key and neither answer: its scan code is taken with it, never read as a
+// character of its own (Shift-F6 is 59h, "Y"), it is shown as the stand-in
+// of a key without a character, and the question is asked again.
 bool Confirmed(const ShortString& name) {
   for (;;) {
     PipeWrite("|07Delete |15");
     WriteName(name);
     PipeWrite("|07 (Y/n)? ");
     char key = WaitKey();
+    if (key == 0) WaitKey();
     PipeWrite("|07");
     WriteName(ShortString::OfChar(key));
     ConsoleNewLine();

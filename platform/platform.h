@@ -59,7 +59,9 @@ std::uint8_t CursorColumn();
 // ---- Keyboard -------------------------------------------------------------
 
 // One character, waited for, not echoed. An extended key (function or
-// cursor key) gives 0, and the next call its scan code at once.
+// cursor key) gives 0, and the next call its scan code at once: a 0 is
+// always followed by a scan code, so a caller that takes the two together
+// never waits for, or swallows, a key of its own.
 char WaitKey();
 // a to z become A to Z; everything else is returned unchanged.
 char UpperChar(char c);

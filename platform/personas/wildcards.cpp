@@ -12,6 +12,22 @@ int LastDot(const ShortString& text) {
   return 0;
 }
 
+// A mask of more than one dot with a wildcard in it: DOS takes a name as
+// one name field and one extension, and its DEL finds no file at all for
+// "*.*.*", "*.TXT." or "*..". Without a wildcard such a mask still names
+// the one file spelt so (a host name that a shell's expansion handed
+// over), which no DOS directory can hold.
+bool SeveralDotsAndAWildcard(const ShortString& mask) {
+  int dots = 0;
+  bool wildcard = false;
+  for (int i = 1; i <= mask.Length(); ++i) {
+    char c = mask.At(i);
+    if (c == '.') ++dots;
+    if (c == '*' || c == '?') wildcard = true;
+  }
+  return dots > 1 && wildcard;
+}
+
 // One field of each: the characters from first to last (1-based, last <
 // first for an empty field). Beyond its last character a field is padding.
 struct Field {
@@ -59,6 +75,7 @@ bool RunningWildcardsMatch(const ShortString& mask, const ShortString& name) {
 }
 
 bool DosWildcardsMatch(const ShortString& mask, const ShortString& name) {
+  if (SeveralDotsAndAWildcard(mask)) return false;
   const int maskDot = LastDot(mask), nameDot = LastDot(name);
   const int maskEnd = maskDot == 0 ? mask.Length() : maskDot - 1;
   const int nameEnd = nameDot == 0 ? name.Length() : nameDot - 1;

@@ -14,7 +14,10 @@ bool RunningWildcardsMatch(const ShortString& mask, const ShortString& name);
 // character or the padding, "*" matches the rest of its field whatever
 // follows it there, and a character of the mask matches only itself (never
 // the padding). So "*.*" matches every name, "*" and "*." the names without
-// an extension, "A?.TXT" also A.TXT. DOS has at most 8 and 3 characters in
+// an extension, "A?.TXT" also A.TXT. A mask with more than one dot and a
+// wildcard ("*.*.*", "*.TXT.BAK", "*..") matches no name, as DOS's DEL
+// finds no file for it; one without a wildcard matches only the name spelt
+// so, which only a host directory can hold. DOS has at most 8 and 3 characters in
 // the fields; a longer name (the host's) is compared over its whole fields.
 // A mask field longer than DOS's 8 or 3 is not cut (DOS would cut it): its
 // extra characters must match too, so such a mask never selects more than

@@ -4,6 +4,7 @@
 // keys onto these.
 #pragma once
 
+inline constexpr int kScanCtrlAt = 3;  // Ctrl-@, the key of character 0
 inline constexpr int kScanF1 = 59;    // F1 to F10 are 59 to 68
 inline constexpr int kScanF10 = 68;
 inline constexpr int kScanF11 = 133;

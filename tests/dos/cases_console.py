@@ -7,10 +7,12 @@ import os
 import dosbox
 import fixtures
 from texts import (BANNER, BREAK, CUT_TAIL, END, MISSING_AGE, USAGE, count, cutoff, deleted, exit_problems,
-                   log_problems, prompt, screen_problems, warning)
+                   log_problems, mask_warning, prompt, screen_problems, warning)
 
 # Key words as interrupt 16h gives them: scan code, then character.
-KEY = {"y": "1579", "Y": "1559", "n": "316E", "N": "314E", "x": "2D78", "F1": "3B00", "Ctrl-C": "2E03"}
+KEY = {"y": "1579", "Y": "1559", "n": "316E", "N": "314E", "x": "2D78", "F1": "3B00", "Ctrl-C": "2E03",
+       "Shift-F6": "5900", "Alt-2": "7900", "Alt-F7": "6E00", "Up": "4800", "Down": "5000", "Left": "4B00",
+       "Right": "4D00", "grey Up": "48E0", "Esc": "011B"}
 
 
 def keys(*names):
@@ -70,6 +72,12 @@ def screen_cases():
         ("--help is a mask", " --help", BANNER + MISSING_AGE, 0),
         ("--version is a mask", " --version", BANNER + MISSING_AGE, 0),
         ("a command line DOS may have cut", " /V" * 42, CUT_TAIL, 64),
+        ("a mask with a drive", " /D:30 C:*.*", BANNER + mask_warning("C:*.*"), 0),
+        ("a mask with the drive of the file", " /D:30 C:OLD", BANNER + mask_warning("C:OLD"), 0),
+        ("a mask in this directory", " /D:30 .\\OLD", BANNER + mask_warning(".\\OLD"), 0),
+        ("a mask from the root", " \\*.* /D:30", BANNER + mask_warning("\\*.*"), 0),
+        ("a mask with a full path", " /D:30 C:\\OLD", BANNER + mask_warning("C:\\OLD"), 0),
+        ("a mask with a slash", " /D:30 ./OLD", BANNER + mask_warning("./OLD"), 0),
     ]
 
     def case(tail, transcript, code):
@@ -161,10 +169,13 @@ def log_cases():
 
 PROMPTED = ["A.OLD", "B.OLD", "C.OLD", "D.OLD"]
 ANSWERS = keys("y", "N", "x", "y", "F1", "n")
-# F1 is two answers: 0 (shown as "?") and its scan code 59 (";").
+# F1 is one key (0, then its scan code 59), shown as "?", and no answer.
 DIALOGUE = [prompt("A.OLD", "y"), deleted("A.OLD"), prompt("B.OLD", "N"), prompt("C.OLD", "x"),
-            prompt("C.OLD", "y"), deleted("C.OLD"), prompt("D.OLD", "?"), prompt("D.OLD", ";"),
-            prompt("D.OLD", "n")]
+            prompt("C.OLD", "y"), deleted("C.OLD"), prompt("D.OLD", "?"), prompt("D.OLD", "n")]
+# Extended keys whose scan code reads as a letter (Shift-F6 59h "Y", Alt-2
+# 79h "y", Alt-F7 6Eh "n"), cursor keys, the grey Up the BIOS gives as E0h,
+# and Esc: each one key, shown as "?", and the question asked again.
+EXTENDED = ["F1", "Shift-F6", "Alt-2", "Alt-F7", "Up", "Down", "Left", "Right", "grey Up", "Esc"]
 
 
 def prompt_cases():
@@ -187,6 +198,25 @@ def prompt_cases():
             return problems
         return check
 
+    def extended_keys(redirected):
+        # Redirected, the log keeps the run and the screen each question
+        # with its answer.
+        def check(context):
+            image = image_with(context, ["OLD.TXT"])
+            outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", tail=" /D:30 /P",
+                          keys=keys(*EXTENDED, "n"), log="T:\\LOG.TXT" if redirected else "")
+            questions = "".join(prompt("OLD.TXT", "?") for _ in EXTENDED) + prompt("OLD.TXT", "n")
+            transcript = BANNER + questions + END
+            problems = exit_problems(outcome, 0)
+            if redirected:
+                problems += log_problems(outcome, transcript)
+                transcript = questions
+            problems += screen_problems(outcome, transcript)
+            if image_names(image) != ["OLD.TXT"]:
+                problems.append(f"files left: {image_names(image)}")
+            return problems
+        return check
+
     def break_at_prompt(context):
         image = image_with(context, PROMPTED)
         outcome = run(context, mounts=[dosbox.Mount("A", image, image=True)], drive="A", tail=" /D:30 /P /V",
@@ -199,5 +229,7 @@ def prompt_cases():
         return problems
 
     return [("y, N, x then y, F1 then n", dialogue(False)), ("the same with the output redirected", dialogue(True)),
+            ("extended keys and Esc, each one key and no answer", extended_keys(False)),
+            ("the same with the output redirected", extended_keys(True)),
             ("Ctrl-C read at the second prompt", break_at_prompt)]
 

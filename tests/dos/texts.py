@@ -7,7 +7,7 @@ import re
 
 import dosbox
 import fixtures
-from transcripts import MISSING_AGE, RULE, USAGE, banner, count, counted, date, deleted, plain, prompt, warning  # noqa: F401
+from transcripts import MISSING_AGE, RULE, USAGE, banner, count, counted, date, deleted, plain, prompt, warning, mask_warning  # noqa: F401
 
 BANNER = banner("[DOS 16bit]")
 CUT_TAIL = "agecut-dos: the command line is too long and may have been cut; nothing was done\r\n"

@@ -42,6 +42,7 @@ TEST_P(Answers, PipedAnswersOneALine) {
       {"n\r\ny\r\n", "nyN"},      // line ends of another system
       {"\n\nx\ny\n\n", "xyNN"},  // blank lines are no answers; x asks again
       {"Y", "YNN"},
+      {std::string("\0y\n", 3), "?yNN"},  // a 0 byte is Ctrl-@, one key: the y stays an answer
   };
   for (const Case& c : cases) {
     TempDir here;
@@ -99,6 +100,24 @@ TEST_P(Answers, QuestionIsShownWhereItIsAnswered) {
     EXPECT_NE(log.find(texts::Banner(GetParam().tag, "\n") + expected), std::string::npos) << log;
     EXPECT_EQ(Names(here.path()).size(), 1u);
   }
+}
+
+// An extended key typed where the output goes to a file: one key, so one
+// question and one "?" on the terminal, and the question asked again.
+TEST_P(Answers, ExtendedKeyWhereItIsAnsweredIsOneKey) {
+  MakeFile(dir / "old", LocalTime(100));
+  TempDir logs;
+  Options options = In(dir);
+  options.outputFile = logs / "log";
+  options.deadlineSeconds = 20;
+  TerminalResult result = RunOnTerminal(GetParam().path, {"/D:30", "/P"}, options,
+                                        {{"(Y/n)? ", "\x1b[17;2~"}, {"(Y/n)? ", "\x1bOP"}, {"(Y/n)? ", "n"}});
+  ASSERT_FALSE(result.timedOut) << result.output;
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string question = "Delete old (Y/n)? ";
+  EXPECT_EQ(Plain(result.output), question + "?\n" + question + "?\n" + question + "n\n");
+  EXPECT_NE(Contents(logs / "log").find(question + "?\n" + question + "?\n" + question + "n\n"), std::string::npos);
+  EXPECT_TRUE(Exists(dir / "old"));
 }
 
 // With the output on the same terminal the question is shown once.

@@ -136,6 +136,10 @@ TEST_P(ListAndMasks, MasksSelectTheCandidates) {
       {{"*."}, {}, {"30", "noext"}},
       {{"*.?"}, {}, {"30", "noext"}},
       {{"two.*"}, {"two.dots.log"}, {}},
+      {{"two.dots.*"}, {"two.dots.log"}, {}},  // DOS: two dots and a wildcard name nothing
+      {{"two.DOTS.log"}, {"two.dots.log"}, {"two.dots.log"}},  // but the name spelt so, in either case
+      {{"*.*.*"}, {"two.dots.log"}, {}},
+      {{"*.."}, {}, {}},
       {{"NOEXT."}, {}, {"noext"}},
       {{"*.*"}, all, all},
       {{"noext", "C.TXT"}, {"c.txt", "noext"}, {"c.txt", "noext"}},

@@ -32,6 +32,13 @@ TEST_P(Options, EarlyEnds) {
       {{"/p:"}, "Warning: /p: is not a valid parameter!\n"},
       {{"/?x"}, "Warning: /?x is not a valid parameter!\n"},
       {{"/P", "/X", "/D:5"}, "Warning: /x is not a valid parameter!\n"},
+      // A mask that names a drive or a directory, shown as given.
+      {{"/D:30", "./old"}, "Warning: ./old is not a valid mask: it names a drive or directory!\n"},
+      {{"/D:30", "logs/*.log"}, "Warning: logs/*.log is not a valid mask: it names a drive or directory!\n"},
+      {{"C:*.TXT", "/D:30"}, "Warning: C:*.TXT is not a valid mask: it names a drive or directory!\n"},
+      {{"/D:30", ".\\*.*"}, "Warning: .\\*.* is not a valid mask: it names a drive or directory!\n"},
+      {{"/D:30", "old", "\\old"}, "Warning: \\old is not a valid mask: it names a drive or directory!\n"},
+      {{"/D:30", "/V", "OLD:"}, "Warning: OLD: is not a valid mask: it names a drive or directory!\n"},
       {{"/D:5", "/?"}, kUsage},
       {{"/d:5", "/v", "/?"}, kUsage},
       {{"/D:0"}, kMissingAge},

@@ -101,7 +101,6 @@ TEST_P(Terminal, PromptOnTerminal) {
       if (plan.name != name) continue;
       for (size_t k = 0; k < plan.keys.size(); ++k) {
         steps.push_back({"(Y/n)? ", plan.keys[k]});
-        if (plan.keys[k] == "\x1bOP") steps.push_back({"(Y/n)? ", ""});  // 0, then 59: two answers
       }
     }
   }
@@ -113,27 +112,45 @@ TEST_P(Terminal, PromptOnTerminal) {
   EXPECT_NE(plain.find("Delete f1 (Y/n)? y\nfile: f1 - deleted.\n"), std::string::npos) << plain;
   EXPECT_NE(plain.find("Delete f2 (Y/n)? Y\nfile: f2 - deleted.\n"), std::string::npos) << plain;
   EXPECT_NE(plain.find("Delete f3 (Y/n)? x\nDelete f3 (Y/n)? n\n"), std::string::npos) << plain;
-  EXPECT_NE(plain.find("Delete f4 (Y/n)? ?\nDelete f4 (Y/n)? ;\nDelete f4 (Y/n)? N\n"), std::string::npos)
-      << plain;
+  EXPECT_NE(plain.find("Delete f4 (Y/n)? ?\nDelete f4 (Y/n)? N\n"), std::string::npos) << plain;
   EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"f3", "f4"}));
 }
 
-// Every character is one answer: an extended key is two (0, then its scan
-// code), and Esc is one.
-TEST_P(Terminal, ExtendedKeysAnswerTwice) {
+// A function or cursor key is one key (0 and its scan code, taken
+// together) and neither answer: shown as "?", the question asked again.
+// Esc is one key too; Alt and a key come as Esc and that key, two keys.
+TEST_P(Terminal, ExtendedKeyIsOneKeyAndNeitherAnswer) {
   MakeFile(dir / "old", LocalTime(100));
   e2e::Options options;
   options.directory = dir.path();
   options.deadlineSeconds = 30;
-  std::vector<e2e::Step> steps = {{"(Y/n)? ", "\x1b[A"},  {"(Y/n)? "}, {"(Y/n)? ", "\x1b[21~"}, {"(Y/n)? "},
-                                  {"(Y/n)? ", "\x1b[1;5D"}, {"(Y/n)? "}, {"(Y/n)? ", "\x1b"},     {"(Y/n)? ", "n"}};
+  const std::string keys[] = {
+      "\x1bOP",        // F1
+      "\x1b[17;2~",    // Shift-F6 (F6's scan code: the host does not tell the shift)
+      "\x1b[21~",      // F10
+      "\x1b[A",        // Up
+      "\x1b[B",        // Down
+      "\x1b[1;5D",     // Ctrl-Left
+      "\x1b[C",        // Right
+      std::string(1, '\0'),  // Ctrl-@: 0, then 3
+      "\x1b",          // a lone Esc
+  };
+  std::vector<e2e::Step> steps;
+  std::string expected;
+  for (const std::string& key : keys) {
+    steps.push_back({"(Y/n)? ", key});
+    expected += "Delete old (Y/n)? ?\n";
+  }
+  // Alt-2: Esc, then 2, then the n that ends it.
+  steps.push_back({"(Y/n)? ", "\x1b" "2"});
+  steps.push_back({"(Y/n)? "});
+  steps.push_back({"(Y/n)? ", "n"});
+  expected += "Delete old (Y/n)? ?\nDelete old (Y/n)? 2\nDelete old (Y/n)? n\n";
   e2e::TerminalResult result = e2e::RunOnTerminal(GetParam().path, {"/D:30", "/P"}, options, steps);
   ASSERT_FALSE(result.timedOut) << Plain(result.output);
   std::string plain = Plain(result.output);
-  // Up (72 "H"), F10 (68 "D"), Ctrl+Left (75 "K"), a lone Esc, then n.
-  std::string expected;
-  for (const char* echo : {"?", "H", "?", "D", "?", "K", "?", "n"}) expected += std::string("Delete old (Y/n)? ") + echo + "\n";
   EXPECT_NE(plain.find(expected), std::string::npos) << plain;
+  EXPECT_EQ(Count(plain, "(Y/n)? "), std::size(keys) + 3) << plain;
   EXPECT_TRUE(Exists(dir / "old"));
   EXPECT_TRUE(result.terminalRestored);
 }

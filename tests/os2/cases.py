@@ -11,7 +11,7 @@ import time
 
 import session
 from session import exit_problems, make_file, screen_problems
-from texts import BANNER, END, MISSING_AGE, USAGE, count, cutoff, deleted, prompt, warning
+from texts import BANNER, END, MISSING_AGE, USAGE, count, cutoff, deleted, mask_warning, prompt, warning
 
 
 class Skipped(Exception):
@@ -94,6 +94,13 @@ OPTION_TABLE = [
     (["/D:5", "/?"], USAGE),
     (["--help"], MISSING_AGE),      # the host's conventions are names here:
     (["--version", "/D:5"], END),   # a mask that matches no file
+    # A mask that names a drive or a directory ends the run, shown as given.
+    (["C:*.TXT", "/D:30"], mask_warning("C:*.TXT")),
+    (["/D:30", ".\\OLD.TXT"], mask_warning(".\\OLD.TXT")),
+    (["/D:30", "\\WORK\\*.*"], mask_warning("\\WORK\\*.*")),
+    (["/D:30", "C:\\WORK\\OLD.TXT"], mask_warning("C:\\WORK\\OLD.TXT")),
+    (["/D:30", "./old.txt"], mask_warning("./old.txt")),
+    (["*.TXT", "C:OLD.TXT", "/X"], mask_warning("C:OLD.TXT")),
 ]
 
 

@@ -14,8 +14,14 @@ PROMPT_TABLE = [
     ("n", ["n"], True),
     ("xn", ["x", "n"], True),
     ("\r y", ["\r", " ", "y"], False),       # Enter and a blank are answers too
-    ("{F1}y", ["?", ";", "y"], False),       # F1: 0, then its scan code 3Bh
-    ("{E0:48}n", ["?", "H", "n"], True),     # a grey cursor key: E0h with its scan code
+    # An extended key is one key and no answer: shown as "?", asked again,
+    # whatever its scan code reads as.
+    ("{F1}y", ["?", "y"], False),            # F1: 0, then its scan code 3Bh
+    ("{E0:48}n", ["?", "n"], True),          # a grey cursor key: E0h with its scan code
+    ("{00:59}n", ["?", "n"], True),          # Shift-F6: 59h is "Y"
+    ("{00:79}n", ["?", "n"], True),          # Alt-2: 79h is "y"
+    ("{00:6E}y", ["?", "y"], False),         # Alt-F7: 6Eh is "n"
+    ("{00:48}{00:50}{00:4B}{00:4D}{1B}n", ["?"] * 5 + ["n"], True),  # the arrows, then Esc
 ]
 
 
@@ -47,9 +53,9 @@ def log_cases():
     def prompted(context):
         # Redirected, the question still reaches the screen with its answer.
         root, folder = folder_with(context, {"OLD.TXT": 40})
-        outcome = run(context, root, cwd="WORK", parameters=["/P", "/D:30"], keys="xy", redirect=True)
-        transcript = BANNER + prompt("OLD.TXT", "x") + prompt("OLD.TXT", "y") + END
-        on_screen = prompt("OLD.TXT", "x") + prompt("OLD.TXT", "y")
+        outcome = run(context, root, cwd="WORK", parameters=["/P", "/D:30"], keys="x{00:59}y", redirect=True)
+        on_screen = prompt("OLD.TXT", "x") + prompt("OLD.TXT", "?") + prompt("OLD.TXT", "y")
+        transcript = BANNER + on_screen + END
         return (exit_problems(outcome, 0) + log_problems(outcome, transcript) +
                 screen_problems(outcome, on_screen) + left_problems(folder, []))
 

@@ -4,7 +4,7 @@ included (those of every real program: tests/support/transcripts.py)."""
 import datetime
 
 import session
-from transcripts import MISSING_AGE, RULE, USAGE, banner, counted, date, deleted, prompt, warning  # noqa: F401
+from transcripts import MISSING_AGE, RULE, USAGE, banner, counted, date, deleted, prompt, warning, mask_warning  # noqa: F401
 import transcripts
 
 BANNER = banner("[OS/2 32bit]")

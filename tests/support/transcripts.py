@@ -30,6 +30,11 @@ def warning(parameter):
     return f"|15Warning: |07{parameter} is not a valid parameter!\r\n"
 
 
+def mask_warning(mask):
+    """The warning for a mask that names a drive or a directory."""
+    return f"|15Warning: |07{mask} is not a valid mask: it names a drive or directory!\r\n"
+
+
 def deleted(name):
     return f"|07file: |15{name} |07- deleted.\r\n"
 

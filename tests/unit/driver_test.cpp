@@ -16,6 +16,10 @@ const std::string kMissingAge = texts::MissingAge("\r\n");
 
 using runs::DaysAgo;
 
+std::string PlaceMaskWarning(const std::string& mask) {
+  return "Warning: " + mask + " is not a valid mask: it names a drive or directory!\r\n";
+}
+
 class DriverTest : public runs::RunFixture {};
 
 TEST_F(DriverTest, NoParametersGiveBannerAndUsage) {
@@ -53,6 +57,19 @@ TEST_F(DriverTest, OptionLoop) {
       {{"/P", "/X", "/D:5"}, "Warning: /x is not a valid parameter!\r\n"},
       {{"/D:5", "/Q"}, "Warning: /q is not a valid parameter!\r\n"},
       {{"/X|12"}, "Warning: /x|12 is not a valid parameter!\r\n"},
+      // A mask with a drive or a directory: warned about where the loop
+      // meets it, shown as given, before any search.
+      {{"C:*.TXT", "/D:30"}, PlaceMaskWarning("C:*.TXT")},
+      {{"/D:30", ".\\*.TXT"}, PlaceMaskWarning(".\\*.TXT")},
+      {{"/D:30", "\\*.TXT"}, PlaceMaskWarning("\\*.TXT")},
+      {{"/D:30", "./app.log"}, PlaceMaskWarning("./app.log")},
+      {{"Logs/*.LOG", "/D:30"}, PlaceMaskWarning("Logs/*.LOG")},
+      {{"/D:30", "*.log", "a:", "/V"}, PlaceMaskWarning("a:")},
+      {{"c:x"}, PlaceMaskWarning("c:x")},  // before the missing age
+      {{"/D:30", "x|12/y"}, PlaceMaskWarning("x|12/y")},
+      {{"*.log", "C:x", "/X"}, PlaceMaskWarning("C:x")},
+      {{"/X", "C:x"}, "Warning: /x is not a valid parameter!\r\n"},
+      {{"/D:5", "/?", "C:x"}, kUsage},
       {{"/D:0"}, kMissingAge},
       {{"/D:abc"}, kMissingAge},
       {{"/D30"}, kMissingAge},
@@ -186,7 +203,8 @@ TEST_F(DriverTest, PromptAsksUntilYesOrNo) {
                           {"two", kAttrArchive, DaysAgo(40)},
                           {"three", kAttrArchive, DaysAgo(40)},
                           {"four", kAttrArchive, DaysAgo(40)}};
-  // one: y. two: x, then n. three: F1 (0, 59), then N. four: Enter, Y.
+  // one: y. two: x, then n. three: F1 (0, 59) is one key, then N. four:
+  // Enter, Y.
   fake::Fake().keys = {'y', 'x', 'n', '\0', ';', 'N', '\r', 'Y'};
   std::string text = Run({"/D:30", "/P", "/V"});
   EXPECT_EQ(text,
@@ -196,7 +214,6 @@ TEST_F(DriverTest, PromptAsksUntilYesOrNo) {
             "Delete two (Y/n)? x\r\n"
             "Delete two (Y/n)? n\r\n"
             "Delete three (Y/n)? ?\r\n"
-            "Delete three (Y/n)? ;\r\n"
             "Delete three (Y/n)? N\r\n"
             "Delete four (Y/n)? ?\r\n"
             "Delete four (Y/n)? Y\r\n"
@@ -208,6 +225,44 @@ TEST_F(DriverTest, PromptAsksUntilYesOrNo) {
   std::string coloured = fake::ColouredText();
   // The cutoff line leaves grey in force for the prompt.
   EXPECT_NE(coloured.find("{07}.\r\nDelete {0F}one{07} (Y/n)? y"), std::string::npos);
+}
+
+// An extended key is one key and neither answer, whatever its scan code
+// reads as: it is shown as "?" and the question is asked again.
+TEST_F(DriverTest, ExtendedKeyIsNeitherYesNorNo) {
+  struct Case {
+    const char* key;
+    char scan;
+  } cases[] = {
+      {"Shift-F6", 0x59},  // "Y"
+      {"Alt-2", 0x79},     // "y"
+      {"Alt-F7", 0x6E},    // "n"
+      {"Alt-F1", 0x68},    // "h"
+      {"F1", 0x3B},        // ";"
+      {"Up", 0x48},        // "H"
+      {"Ctrl-@", 0x03},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    fake::Reset();
+    fake::Fake().entries = {{"old", kAttrArchive, DaysAgo(40)}};
+    fake::Fake().keys = {'\0', c.scan, 'n'};
+    std::string text = Run({"/D:30", "/P"});
+    EXPECT_EQ(text.substr(0, text.find("done!")),
+              "Delete old (Y/n)? ?\r\n"
+              "Delete old (Y/n)? n\r\n\r\n");
+    EXPECT_TRUE(Removed().empty());
+    EXPECT_TRUE(fake::Fake().keys.empty());
+  }
+  // Esc is a key of one character: shown as "?", asked again.
+  fake::Reset();
+  fake::Fake().entries = {{"old", kAttrArchive, DaysAgo(40)}};
+  fake::Fake().keys = {'\x1b', 'y'};
+  std::string text = Run({"/D:30", "/P"});
+  EXPECT_EQ(text.substr(0, text.find("done!")),
+            "Delete old (Y/n)? ?\r\n"
+            "Delete old (Y/n)? y\r\n\r\n");
+  EXPECT_EQ(Removed(), (std::vector<std::string>{"old"}));
 }
 
 TEST_F(DriverTest, PromptShowsTheNameAsItIs) {

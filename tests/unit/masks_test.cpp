@@ -133,7 +133,23 @@ TEST(DosWildcards, Table) {
       {"AB", "A", false},  // a character never matches the padding
       {"A.TXT", "A.TXT.BAK", false},
       {"*.BAK", "A.TXT.BAK", true},  // the extension follows the last dot
-      {"A.TXT.*", "A.TXT.BAK", true},
+      // A mask of more than one dot and a wildcard names nothing, as DOS's
+      // DEL finds nothing for it; also where a host name has as many dots.
+      // Without a wildcard it names the host file spelt so.
+      {"A.TXT.*", "A.TXT.BAK", false},
+      {"a.txt.bak", "A.TXT.BAK", true},
+      {"A.TXT.BAK", "A.BAK", false},
+      {"A.TXT.BAK", "A.TXT", false},
+      {"README..", "README.", false},
+      {"README..", "README..", true},
+      {"*.*.*", "A.TXT.BAK", false},
+      {"*.*.*", "A", false},
+      {"*.TXT.", "A", false},
+      {"*.TXT.", "A.TXT", false},
+      {"*..", "A", false},
+      {"*.TXT.BAK", "AB.BAK", false},
+      {"*.TXT.BAK", "A.TXT.BAK", false},
+      {"README..", "README", false},
       {"LONGNAMES.TXT", "LONGNAME.TXT", false},  // a long field is not cut
       {"*.LOG", ".log", true},
       {"*", ".log", false},
@@ -276,7 +292,10 @@ TEST_F(MaskRun, DosRuleSelectsByNameAndExtension) {
       {{"noext"}, {"noext"}},
       {{"noext.txt"}, {}},
       {{"NOEXT.", "30.", "a.log"}, {"a.log", "noext", "30"}},
-      {{"two.dots.*"}, {"two.dots.log"}},
+      {{"two.dots.*"}, {}},  // two dots and a wildcard name nothing, whatever the host holds
+      {{"two.dots.log"}, {"two.dots.log"}},  // the name spelt so
+      {{"*.*.*"}, {}},
+      {{"*.log."}, {}},
       {{"two.*"}, {}},
   };
   for (int words : {-1, 0}) {

@@ -55,6 +55,7 @@ void RedrawLineOn(int fd) {
 }
 
 void EchoLineTo(int fd) {
+  if (EchoTarget == fd) return;
   EchoTarget = fd;
   Echo(Line, LineLength);
 }

@@ -8,7 +8,9 @@ void LineReturned();
 void LineFed();
 // Shows the line drawn since the last line end on fd as well, and what is
 // drawn after it up to and including the next line end: a question reaches
-// whoever answers it, with its answer. A write to fd that fails is ignored.
+// whoever answers it, with its answer; once, however often it is asked for
+// before that line end (the two reads of an extended key). A write to fd
+// that fails is ignored.
 void EchoLineTo(int fd);
 // Writes a carriage return and the line drawn since the last line end
 // (plain) on fd again; a failed write is ignored.

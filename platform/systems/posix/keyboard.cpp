@@ -1,8 +1,8 @@
 // The keyboard on the host: standard input. On a terminal one key is read
 // without echo (key mode only while waiting); function and cursor keys give
-// 0 and their PC scan code; a lone Esc gives 27, and so does a sequence the
-// host does not know. Off a terminal one byte is one key, but CR and LF
-// only separate answers. When standard output does not show the terminal
+// 0 and their PC scan code (a 0 byte too, as Ctrl-@: 0, then 3); a lone
+// Esc gives 27, and so does a sequence the host does not know. Off a
+// terminal one byte is one key, but CR and LF only separate answers. When standard output does not show the terminal
 // the keys come from (a log file), the question and its answer are shown
 // there too.
 #include <cerrno>
@@ -164,6 +164,15 @@ char TerminalEscape() {
   return 0;
 }
 
+// A byte that is a key of its own. A 0 (Ctrl-@, Ctrl-Space) is what the PC
+// gives as an extended key: 0, then the scan code 3, so that the 0 is never
+// taken for the start of a key whose second half is still to be typed.
+char KeyOfByte(unsigned char byte) {
+  if (byte != 0) return static_cast<char>(byte);
+  QueueKey(static_cast<char>(kScanCtrlAt));
+  return 0;
+}
+
 // The question as written since the last line end goes to the terminal the
 // answer comes from, if standard output does not show it already.
 void ShowQuestionToAnswerer() {
@@ -183,7 +192,7 @@ char TerminalKey() {
   ShowQuestionToAnswerer();
   unsigned char byte = 0;
   char key = 'N';  // a terminal that hung up answers no
-  if (ReadByte(byte)) key = byte == 27 ? TerminalEscape() : static_cast<char>(byte);
+  if (ReadByte(byte)) key = byte == 27 ? TerminalEscape() : KeyOfByte(byte);
   RestoreTerminal();
   return key;
 }
@@ -215,7 +224,7 @@ char WaitKey() {
     unsigned char byte = 0;
     while (ReadByte(byte)) {
       if (byte != '\r' && byte != '\n') {
-        key = static_cast<char>(byte);
+        key = KeyOfByte(byte);
         break;
       }
     }
