@@ -241,6 +241,11 @@ void Exit(int code) {
   std::exit(code);
 }
 
+void ExitAtOnce(int code) {
+  Refused(KernelCall::kExit);  // an exit cannot be refused
+  std::_Exit(code);
+}
+
 void Resumed() { Calls = (Calls + 1) & 0x3FFFFFFF; }
 
 std::FILE* StreamOpen(const char* path) {

@@ -119,6 +119,7 @@ long PageSize();
 // getrandom, never waiting: the bytes got, or -1 and errno.
 long Random(void* bytes, std::size_t size);
 [[noreturn]] void Exit(int code);
+[[noreturn]] void ExitAtOnce(int code);  // _Exit: no handler of the C library runs
 // A stop and continue (SIGCONT's handler): no call, but the process may
 // have waited any time, so it counts as one.
 void Resumed();
