@@ -97,8 +97,8 @@ int FileSystemStatus(const char* path, struct statfs& status) {
   return Named(Retried(KernelCall::kFileSystemStatus, [&] { return ::statfs(path, &status); }));
 }
 
-int ExtendedStatus(const char* path, unsigned mask, struct statx& status) {
-  return Named(Retried(KernelCall::kExtendedStatus, [&] { return ::statx(AT_FDCWD, path, 0, mask, &status); }));
+int ExtendedStatus(const char* path, int flags, unsigned mask, struct statx& status) {
+  return Named(Retried(KernelCall::kExtendedStatus, [&] { return ::statx(AT_FDCWD, path, flags, mask, &status); }));
 }
 
 int Unlink(const char* name) {
@@ -115,8 +115,8 @@ int Link(const char* from, const char* to) {
   return Named(Retried(KernelCall::kLink, [&] { return ::linkat(AT_FDCWD, from, AT_FDCWD, to, 0); }));
 }
 
-int MayReadAndWriteName(const char* name) {
-  return Named(Retried(KernelCall::kAccess, [&] { return ::faccessat(AT_FDCWD, name, R_OK | W_OK, AT_EACCESS); }));
+int Access(const char* name, int mode) {
+  return Named(Retried(KernelCall::kAccess, [&] { return ::faccessat(AT_FDCWD, name, mode, AT_EACCESS); }));
 }
 
 long Attribute(const char* path, const char* name) {

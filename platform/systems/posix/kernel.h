@@ -72,12 +72,13 @@ namespace kernel {
 int LookAt(int dir, const char* name, struct stat& status);
 int DescriptorStatus(int fd, struct stat& status);
 int FileSystemStatus(const char* path, struct statfs& status);
-int ExtendedStatus(const char* path, unsigned mask, struct statx& status);
+int ExtendedStatus(const char* path, int flags, unsigned mask, struct statx& status);
 int Unlink(const char* name);
 int Rename(const char* from, const char* to, unsigned flags);  // renameat2; 0 flags: renameat
 int Link(const char* from, const char* to);
-// Whether the effective user may read and write it (faccessat, AT_EACCESS).
-int MayReadAndWriteName(const char* name);
+// Whether the effective user may have the access mode (R_OK, W_OK, X_OK)
+// to it (faccessat, AT_EACCESS).
+int Access(const char* name, int mode);
 // getxattr's size of the attribute, or -1 and errno.
 long Attribute(const char* path, const char* name);
 // readlink into a terminated text; its length, or -1 and errno.
