@@ -230,6 +230,10 @@ unsigned GroupId() {
 
 int Groups(int capacity, gid_t* groups) { return Refused(KernelCall::kGroups) ? -1 : ::getgroups(capacity, groups); }
 
+int Capabilities(__user_cap_header_struct& header, __user_cap_data_struct* data) {
+  return Refused(KernelCall::kCapabilities) ? -1 : static_cast<int>(::syscall(SYS_capget, &header, data));
+}
+
 long PageSize() { return Refused(KernelCall::kPageSize) ? -1 : ::sysconf(_SC_PAGESIZE); }
 
 long Random(void* bytes, std::size_t size) {

@@ -35,6 +35,7 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -56,7 +57,7 @@ enum class KernelCall : unsigned char {
   kPoll, kPollSignals, kUnlink, kRename, kLink, kAccess, kAttribute, kDescriptorControl, kFlock, kWatchStart,
   kWatchAdd, kSignalAction, kSignalMask, kRaise, kRandom, kReadLink, kTerminalSize, kTerminalGet,
   kTerminalSet, kIsTerminal, kTerminalName, kProcessId, kUserId, kGroupId, kGroups, kPageSize, kStreamOpen,
-  kStreamLine, kStreamClose, kZoneStart, kExit, kResumed,
+  kStreamLine, kStreamClose, kZoneStart, kExit, kResumed, kCapabilities,
 };
 
 // Test hook: the nth call of that kind from now on (1 is the next) fails
@@ -116,6 +117,8 @@ long ProcessId();
 unsigned UserId();   // effective
 unsigned GroupId();  // effective
 int Groups(int capacity, gid_t* groups);
+// capget of this process: 0, or -1 and errno.
+int Capabilities(__user_cap_header_struct& header, __user_cap_data_struct* data);
 long PageSize();
 // getrandom, never waiting: the bytes got, or -1 and errno.
 long Random(void* bytes, std::size_t size);
