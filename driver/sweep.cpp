@@ -84,6 +84,7 @@ const char* KeptReason(int status) {
     case kKeptNotADosName: return "not a DOS name";
     case kKeptImpossibleDate: return "date not valid";
     case kKeptLeftOver: return "left by an interrupted run; rename it back to keep it";
+    case kKeptNameNotHeld: return "name too long or not Unicode";
     default: return "not judged";
   }
 }

@@ -120,7 +120,8 @@ inline constexpr int kKeptMayBeOwnOutput = 1000;   // may be this run's output
 inline constexpr int kKeptNotADosName = 1001;      // a name no DOS directory holds
 inline constexpr int kKeptImpossibleDate = 1002;   // a date no calendar holds
 inline constexpr int kKeptLeftOver = 1003;         // left by an interrupted run
-inline constexpr int kKeptLast = 1003;
+inline constexpr int kKeptNameNotHeld = 1004;      // a name no text holds whole (too long, not Unicode)
+inline constexpr int kKeptLast = 1004;
 inline constexpr bool IsKeptReason(int status) { return status >= kKeptFirst && status <= kKeptLast; }
 
 // One directory entry as the search delivers it. The portable code reads

@@ -6,7 +6,8 @@ import os
 import re
 
 TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "command_line_refusals.txt")
-GROUPS = {"all": {"agecut-dos", "agecut-os2", "AGECUT.COM", "AGECUT.EXE"}, "dos": {"agecut-dos", "AGECUT.COM"},
+GROUPS = {"all": {"agecut-dos", "agecut-os2", "AGECUT.COM", "AGECUT.EXE", "agecut.exe"},
+          "dos": {"agecut-dos", "AGECUT.COM"},
           "os2": {"agecut-os2", "AGECUT.EXE"}}
 
 
@@ -24,7 +25,7 @@ def expand(text):
 
 
 def rows(program):
-    """The rows for program ("AGECUT.COM", "AGECUT.EXE")."""
+    """The rows for program ("AGECUT.COM", "AGECUT.EXE", "agecut.exe")."""
     found = []
     with open(TABLE, encoding="ascii") as table:
         for line in table:

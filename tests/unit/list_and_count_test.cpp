@@ -255,4 +255,23 @@ TEST_F(ListRun, ImpossibleDatesAreKeptInEveryMode) {
   }
 }
 
+// A name the system cannot hold whole (longer than a text in UTF-8, or not
+// Unicode) is kept and named, whatever its age and in every mode: it can
+// neither be matched against a mask nor opened by that name.
+TEST_F(ListRun, ANameNotHeldWholeIsKeptInEveryMode) {
+  const std::vector<fake::Entry> directory = {
+      {"long?name", kAttrArchive, DaysAgo(1), 0, 0, 0, 3, kKeptNameNotHeld},
+      {"old", kAttrArchive, DaysAgo(40), 0, 0, 0, 5},
+  };
+  for (const char* mode : {"/D:30", "/V", "/L"}) {
+    std::vector<std::string> args = {"/D:30"};
+    if (std::string(mode) != "/D:30") args.emplace_back(mode);
+    fake::Reset();
+    fake::Fake().entries = directory;
+    std::string text = Sweep(Run(args));
+    EXPECT_NE(text.find("file: long?name - kept (name too long or not Unicode).\r\n"), std::string::npos)
+        << mode << ":\n" << text;
+  }
+}
+
 }  // namespace
