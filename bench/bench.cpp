@@ -16,8 +16,12 @@
 //   Q  agecut-os2 /D:30 inside "unshare --pid --fork --mount-proc", where the
 //      kernel's lock list is incomplete and each file is asked about locks
 //      before its deletion; measured against B (where unshare works)
+//   A" and B" A and B under load: a busy process on every processor and one
+//      that takes and lets go of flocks on files of its own elsewhere, over
+//      and over, started after the fixture is made and stopped after the
+//      run; A" against B", to set beside A against B
 // A' is measured against A (what the report costs) and B' against B.
-// Runs are interleaved (A B A' B' L M Q, repeated), and each ratio is the
+// Runs are interleaved (A B A' B' L M Q B" A", repeated), and each ratio is the
 // median of the ratios of one round, so drift in the machine cancels out;
 // the ratios of every round are shown too. Time is wall clock from fork to
 // exit; memory is the peak resident set that the kernel accounts to the
@@ -35,9 +39,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +132,42 @@ Sample Time(const std::vector<std::string>& argv, long names, const std::string&
   return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss};
 }
 
+// The load: a busy process on every processor, and one that flocks files
+// of its own in dir and lets them go, over and over; given a moment to
+// settle.
+std::vector<pid_t> StartLoad(const std::string& dir) {
+  std::vector<pid_t> load;
+  long processors = sysconf(_SC_NPROCESSORS_ONLN);
+  for (long i = 0; i < std::max(processors, 1L); ++i) {
+    pid_t busy = fork();
+    if (busy == 0) {
+      volatile unsigned long spins = 0;
+      for (;;) spins = spins + 1;
+    }
+    load.push_back(busy);
+  }
+  mkdir(dir.c_str(), 0755);
+  pid_t locker = fork();
+  if (locker == 0) {
+    int fds[8];
+    for (int i = 0; i < 8; ++i) fds[i] = open((dir + "/l" + std::to_string(i)).c_str(), O_RDWR | O_CREAT, 0644);
+    for (;;) {
+      for (int fd : fds) {
+        flock(fd, LOCK_EX);
+        flock(fd, LOCK_UN);
+      }
+    }
+  }
+  load.push_back(locker);
+  usleep(200000);
+  return load;
+}
+
+void StopLoad(const std::vector<pid_t>& load) {
+  for (pid_t pid : load) kill(pid, SIGKILL);
+  for (pid_t pid : load) waitpid(pid, nullptr, 0);
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   size_t n = values.size();
@@ -183,6 +225,7 @@ int main(int argc, char** argv) {
     bool toFile;
     size_t reference;    // the variant it is measured against
     bool everyName = false;  // every name of the fixture follows argv
+    bool loaded = false;     // run under the load
   };
   const long kMostMaskedFiles = 100000;
 
@@ -214,13 +257,23 @@ int main(int argc, char** argv) {
                           false,
                           1});
     }
+    variants.push_back({"find -delete under load",
+                        {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-delete"},
+                        false,
+                        variants.size(),
+                        false,
+                        true});
+    variants.push_back({"agecut /D:30 under load", {agecut, "/D:30"}, false, variants.size() - 1, false, true});
     std::vector<std::vector<double>> seconds(variants.size());
     std::vector<long> peak(variants.size(), 0);
     for (int pair = 0; pair < pairs; ++pair) {
       for (size_t v = 0; v < variants.size(); ++v) {
         MakeFixture(fixture, size);
+        std::vector<pid_t> load;
+        if (variants[v].loaded) load = StartLoad(work + "/load");
         Sample sample = Time(variants[v].argv, variants[v].everyName ? size : 0, fixture,
                              variants[v].toFile ? listing : "");
+        StopLoad(load);
         seconds[v].push_back(sample.seconds);
         peak[v] = std::max(peak[v], sample.peakKiB);
         if (!YoungHalfLeft(fixture, size)) {
@@ -241,7 +294,8 @@ int main(int argc, char** argv) {
         std::snprintf(one, sizeof one, "%s%.2f", pair == 0 ? "" : " ", ratios.back());
         each += one;
       }
-      // find -delete is the yardstick itself.
+      // find -delete is the yardstick itself (and, under load, find under
+      // load).
       bool yardstick = variants[v].reference == v;
       char ratio[16];
       std::snprintf(ratio, sizeof ratio, "%.2f", Median(ratios));
@@ -252,6 +306,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
   RemoveTree(fixture);
+  RemoveTree(work + "/load");
   unlink(listing.c_str());
   return allRight ? 0 : 1;
 }

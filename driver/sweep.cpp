@@ -10,6 +10,7 @@ std::uint32_t Deleted = 0;
 std::uint64_t DeletedBytes = 0;
 std::uint32_t Refused = 0;
 std::uint32_t Kept = 0;
+std::uint32_t WouldBeRefused = 0;  // under /L: deletions the system would refuse
 
 // A reading of today taken before the sweep, not yet used for a file.
 ShortString KeptToday;
@@ -108,6 +109,21 @@ void ReportNotDeleted(const ShortString& name, int status) {
   }
 }
 
+// Under /L, a file the real run would try to delete and the system would
+// refuse: named as the real run names it, in the list's tense, in every
+// mode.
+void ReportWouldBeRefused(const ShortString& name, int status) {
+  if (IsKeptReason(status)) {
+    ReportKept(name, status);
+    return;
+  }
+  ++WouldBeRefused;
+  WriteFileLabel(name);
+  PipeWrite(" |12- would not be deleted");
+  PipeWrite(Reason(status));
+  PipeWriteLn(".");
+}
+
 // The report comes after the deletion, so that nothing is ever reported as
 // deleted that is still there. The bytes counted are those of the file the
 // deletion took, as it was last looked at just before.
@@ -125,7 +141,13 @@ void DeleteEntry(const SearchRecord& record) {
   }
 }
 
+// A file the real run would delete, unless the system says now that it
+// would refuse the deletion.
 void ListEntry(const SearchRecord& record, const ShortString& fileDate) {
+  if (int refusal = CheckEraseFile(record.name)) {
+    ReportWouldBeRefused(record.name, refusal);
+    return;
+  }
   ++Deleted;
   DeletedBytes += record.size;
   WriteFileLabel(record.name);
@@ -133,13 +155,16 @@ void ListEntry(const SearchRecord& record, const ShortString& fileDate) {
 }
 
 // "12 files deleted (34,567 bytes); 1 could not be deleted." The bytes are
-// named only when a file is counted, the refusals only when there are any.
+// named only when a file is counted, the refusals only when there are any;
+// a list names the deletions it foresees refused apart from the looks that
+// failed.
 void WriteCount() {
   ShortString line = "|07" + Counted(Deleted, "file", "files") + (ListMode ? " would be deleted" : " deleted");
   if (Deleted > 0) line += " (" + Counted(DeletedBytes, "byte", "bytes") + ")";
   if (Refused > 0) {
     line += "; " + GroupedNumber(Refused) + (ListMode ? " could not be looked at" : " could not be deleted");
   }
+  if (WouldBeRefused > 0) line += "; " + GroupedNumber(WouldBeRefused) + " would not be deleted";
   if (Kept > 0) line += "; " + GroupedNumber(Kept) + " kept";
   PipeWriteLn(line + ".");
 }
@@ -199,7 +224,8 @@ void ExamineEntry(const SearchRecord& record) {
     return;
   }
 
-  // A list run stops here, with everything judged as a real run judges it.
+  // A list run stops here, with everything judged as a real run judges it,
+  // the deletion's own checks included.
   if (ListMode) {
     ListEntry(record, fileDate);
     return;
@@ -209,7 +235,7 @@ void ExamineEntry(const SearchRecord& record) {
 }
 
 void Sweep() {
-  Deleted = Refused = Kept = 0;
+  Deleted = Refused = Kept = WouldBeRefused = 0;
   DeletedBytes = 0;
   SearchRecord record;
   int status = SearchFirst(StartDir + "*.*", SearchMask(), record);

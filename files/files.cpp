@@ -24,3 +24,5 @@ ShortString StripBackslash(const ShortString& text) {
 bool EraseFile(const ShortString& name) { return EraseFileStatus(name) == 0; }
 
 int EraseFileStatus(const ShortString& name) { return RemoveFile(name); }
+
+int CheckEraseFile(const ShortString& name) { return CheckRemoveFile(name); }

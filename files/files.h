@@ -24,3 +24,6 @@ bool EraseFile(const ShortString& name);
 // The same with the platform's answer: 0 when deleted, else the error
 // number that says why not.
 int EraseFileStatus(const ShortString& name);
+// What EraseFileStatus would give now, deleting nothing: 0, or the error
+// number that says why the deletion would be refused.
+int CheckEraseFile(const ShortString& name);

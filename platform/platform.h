@@ -15,11 +15,15 @@
 // every system maps its own failures onto.
 //
 // The break key. Under a persona whose break is deferred (persona.h), the
-// break ends the run only inside ConsoleWrite, WaitKey, SearchFirst,
-// SearchNext and RemoveFile, and never between a deletion and the end of its
-// report line: from a RemoveFile that deleted a file to the next line end of
-// the console (or the next key read, search step or deletion) a break waits.
-// So no file is ever gone without its line, where the run reports one.
+// break ends the run only inside WaitKey, SearchFirst, SearchNext,
+// RemoveFile and a ConsoleWrite that begins a line; under one whose break is
+// not deferred, where it arrives. Under either, never between a deletion and
+// the end of its report line: from a RemoveFile to the next line end of the
+// console (or the next key read, search step or deletion) a break, and every
+// other request to end the run, waits. So no file is ever gone without its
+// line, where the run reports one. The rule is written once, in the break
+// gate (platform/shared/break_gate.h), which every system calls at these
+// points.
 #pragma once
 
 #include <cstdint>
@@ -179,6 +183,11 @@ UnpackedStamp UnpackStamp(std::uint32_t stamp);
 // error number. A file opened last is deleted only while it is still the
 // very file that was opened.
 int RemoveFile(const ShortString& name);
+// What RemoveFile of the file named would give now, as far as the system
+// can tell without deleting anything: 0, or the error number or kept
+// reason of its refusal, found by the same checks. A list run asks it
+// where a real run deletes.
+int CheckRemoveFile(const ShortString& name);
 // The size in bytes of the file the last successful RemoveFile deleted, as
 // the last look before its deletion showed it.
 std::uint64_t RemovedSize();

@@ -3,8 +3,11 @@
 // (PlatformTag, SearchMask), its rule of name masks (NameMatchesMask), the
 // parameters (ArgCount, ArgText) with their working storage
 // (ParameterWorkspace), and the two rules below, which the
-// systems follow. Each persona is written once (dos.cpp, os2.cpp) and linked
-// with any system: a deliverable is the core, one persona and one system.
+// systems follow: the break rule through the break gate
+// (platform/shared/break_gate.h), the one reader of BreakIsDeferred, and the
+// search rule where a system lets go of a search. Each persona is written
+// once (dos.cpp, os2.cpp) and linked with any system: a deliverable is the
+// core, one persona and one system.
 //
 // A system hands the persona its parameters in the form it has them (an
 // argument vector, a DOS command tail, an OS/2 command line: each persona's
@@ -16,9 +19,10 @@ const char* ProgramName();
 
 // True for the DOS persona: the break key (Ctrl-C, Ctrl-Break) is
 // remembered and ends the run with "^C", a line end and exit code 255 at the
-// next console write, key read, search step or deletion, never between a
-// deletion and the end of its report line. False for the OS/2 persona: the
-// break ends the process as the system ends a program.
+// next console write that begins a line, key read, search step or deletion,
+// never between a deletion and the end of its report line. False for the
+// OS/2 persona: the break ends the process as the system ends a program,
+// also never between a deletion and the end of its report line.
 bool BreakIsDeferred();
 
 // True for the OS/2 persona: a search holds its directory until SearchEnd.

@@ -7,8 +7,9 @@
 #    CMakeLists.txt;
 #  - which operations of platform.h each core subsystem calls;
 #  - which files use platform/shared/ascii.h;
-#  - which systems read the persona's rules (BreakIsDeferred,
-#    SearchHeldUntilEnd);
+#  - who reads the persona's rules: the break rule (BreakIsDeferred) read
+#    by the break gate alone, which systems call the gate, which systems read
+#    the search rule (SearchHeldUntilEnd);
 #  - where the named exit codes are defined, and their values.
 #   cmake -DSOURCE=repository -DDOC=docs/ARCHITECTURE.md -P check_architecture.cmake
 cmake_policy(VERSION 3.25)
@@ -224,32 +225,58 @@ foreach(source IN LISTS sources)
 endforeach()
 expect_same("the files that use platform/shared/ascii.h" "${documented}" "${users}")
 
-# ---- Which systems read the persona's rules --------------------------------
-set(documented "")
+# ---- The break gate and the persona's rules --------------------------------
+# The one statement names the reader of the break rule (a file), the systems
+# that call the break gate, and the systems that read the search rule.
+set(gate_readers "")
+set(gate_callers "")
+set(search_readers "")
 set(statements 0)
 foreach(line IN LISTS doc)
-  if(line MATCHES "`BreakIsDeferred`.*`SearchHeldUntilEnd`.* are read by ([^<.]*)")
+  if(line MATCHES "`BreakIsDeferred`\\) is read by ([^,]*), which ([^<]*) call at")
     math(EXPR statements "${statements} + 1")
-    string(REGEX REPLACE "<sc>.*" "" readers "${CMAKE_MATCH_1}")
-    code_spans("${readers}" documented)
+    code_spans("${CMAKE_MATCH_1}" gate_readers)
+    code_spans("${CMAKE_MATCH_2}" gate_callers)
+    if(line MATCHES "`SearchHeldUntilEnd`\\) is read by (.*) where ")
+      code_spans("${CMAKE_MATCH_1}" search_readers)
+    endif()
   endif()
 endforeach()
 if(NOT statements EQUAL 1)
-  fail("ARCHITECTURE.md: ${statements} statements of which systems read the persona's rules, not one")
+  fail("ARCHITECTURE.md: ${statements} statements of who reads the persona's rules and calls the break gate, not one")
 endif()
-set(readers "")
+set(found_readers "")
+file(GLOB_RECURSE sources RELATIVE "${SOURCE}" "${SOURCE}/platform/*.cpp" "${SOURCE}/platform/*.h")
+foreach(source IN LISTS sources)
+  if(source MATCHES "^platform/personas/")
+    continue()
+  endif()
+  code_of("${SOURCE}/${source}" text)
+  # A scripted persona that defines the rule does not read it.
+  string(REGEX REPLACE "bool BreakIsDeferred\\(\\)" "" text "${text}")
+  if(text MATCHES "BreakIsDeferred\\(\\)")
+    list(APPEND found_readers "${source}")
+  endif()
+endforeach()
+expect_same("the readers of the persona's break rule" "${gate_readers}" "${found_readers}")
+set(found_callers "")
+set(found_search_readers "")
 foreach(system IN LISTS systems)
   file(GLOB_RECURSE sources "${SOURCE}/platform/systems/${system}/*.cpp" "${SOURCE}/platform/systems/${system}/*.h")
   foreach(source IN LISTS sources)
     code_of("${source}" text)
     # A scripted persona that defines the rules does not read them.
     string(REGEX REPLACE "bool (BreakIsDeferred|SearchHeldUntilEnd)\\(\\)" "" text "${text}")
-    if(text MATCHES "(BreakIsDeferred|SearchHeldUntilEnd)\\(\\)")
-      list(APPEND readers "${system}")
+    if(text MATCHES "(^|[^A-Za-z0-9_])BreakAt(KeyRead|SearchStep|Deletion|Write|LineEnd)\\(")
+      list(APPEND found_callers "${system}")
+    endif()
+    if(text MATCHES "SearchHeldUntilEnd\\(\\)")
+      list(APPEND found_search_readers "${system}")
     endif()
   endforeach()
 endforeach()
-expect_same("the systems that read the persona's rules" "${documented}" "${readers}")
+expect_same("the systems that call the break gate" "${gate_callers}" "${found_callers}")
+expect_same("the systems that read the persona's search rule" "${search_readers}" "${found_search_readers}")
 
 # ---- The named exit codes --------------------------------------------------
 set(documented "")

@@ -61,15 +61,16 @@ plant(${check} DOC [==[agecut_deliverable(agecut-os2 PERSONA os2 SYSTEM ${AGECUT
   [==[agecut_deliverable(agecut-os2 PERSONA os2 SYSTEM realos2)]==])
 # An operation the driver calls, left out; one that files/ does not call, added.
 plant(${check} DOC [==[the size of what was deleted (`RemovedSize`), ]==] "")
-plant(${check} DOC [==[(`DriveDirectory`, `RemoveFile`)]==] [==[(`DriveDirectory`, `RemoveFile`, `ReadStamp`)]==])
+plant(${check} DOC [==[(`DriveDirectory`, `RemoveFile`, `CheckRemoveFile`: a]==] [==[(`DriveDirectory`, `RemoveFile`, `ReadStamp`: a]==])
 # A user of ascii.h left out.
 plant(${check} DOC [==[ and `platform/personas/wildcards.cpp` use `platform/shared/ascii.h`]==]
   [==[ use `platform/shared/ascii.h`]==])
-# A system that does not read the persona's rules, named as one that does.
-plant(${check} DOC [==[are read by `posix` only]==] [==[are read by `posix` and `realdos`]==])
-# An exit code named in a header of its own, beside the one table.
-plant(${check} DOC [==[(`docs.exit_codes_come_from_the_table`); ]==]
-  "(`docs.exit_codes_come_from_the_table`);\n\n| `kBreakExit` (255) | `platform/systems/realos2/os2.h` |\n\n")
+# Another reader of the break rule; a system that calls the break gate left
+# out; a system that does not read the search rule, named as one that does.
+plant(${check} DOC [==[read by the break gate alone (`platform/shared/break_gate.cpp`)]==]
+  [==[read by the break gate alone (`platform/systems/posix/signals.cpp`)]==])
+plant(${check} DOC [==[which `posix`, `realdos` and `realos2` call]==] [==[which `posix` and `realos2` call]==])
+plant(${check} DOC [==[is read by `posix` and `realos2` where]==] [==[is read by `posix`, `realdos` and `realos2` where]==])
 
 # ---- The README's first commands and its prerequisites ---------------------
 set(check check_readme.cmake)

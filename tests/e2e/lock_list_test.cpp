@@ -1,5 +1,7 @@
 // The kernel's list of locks, when other processes keep changing it: a file
-// locked throughout a run is never deleted, however the list moves.
+// locked throughout a run is never deleted, however the list moves; and
+// when the kernel is slow to hand the list out, it is not read again at
+// every deletion.
 #include <string>
 #include <vector>
 
@@ -39,6 +41,33 @@ TEST_P(LockList, ALockHeldWhileTheListMovesIsSeen) {
     ASSERT_EQ(Names(dir.path()), std::vector<std::string>{"locked"}) << "run " << run << "\n" << result.output;
     EXPECT_EQ(result.output.find("file: locked - deleted."), std::string::npos) << result.output;
   }
+}
+
+// On a loaded machine the kernel can keep a reader of its list waiting
+// longer than the list is trusted (10 ms). Here every read of the run is
+// made to take 20 ms (strace delays it): a run that read the list again
+// whenever its copy was no longer fresh read it once per deletion. The
+// files deleted meanwhile are asked instead, and the locked one still
+// stays, reported as in use.
+TEST_P(LockList, ASlowListIsNotReadAgainAtEveryDeletion) {
+  if (!MachineCan("strace --seccomp-bpf -f -qq -e trace=none -e inject=read:delay_exit=1 true")) {
+    GTEST_SKIP() << "strace is not installed, or cannot delay a call";
+  }
+  MakeFile(dir / "locked", LocalTime(100));
+  LockHolder holder({dir / "locked"}, LockHolder::Kind::Flock);
+  ASSERT_TRUE(holder.holding());
+  const int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100), "");
+  TempDir traces;
+  Options options = In(dir);
+  options.wrapper = {"strace", "--seccomp-bpf", "-f",      "-qq", "-e", "trace=openat,read", "-e",
+                     "inject=read:delay_exit=20000", "-o", traces / "calls"};
+  options.environment = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under a tracer
+  Result result = Run({"/D:30"}, options);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"locked"});
+  EXPECT_NE(result.output.find("file: locked - could not be deleted (in use)."), std::string::npos) << result.output;
+  EXPECT_LE(Count(Contents(traces / "calls"), "/proc/locks"), 10);
 }
 
 }  // namespace

@@ -4,13 +4,16 @@ listed, the questions and the answers taken, and the count."""
 import re
 
 DELETED = re.compile(r"^file: (.+) - deleted\.$")
-# A list run names a file it could not judge "could not be looked at".
-REFUSED = re.compile(r"^file: (.+) - could not be (?:deleted|looked at)(?: \([^)]*\))?\.$")
+# A list run names a file it could not judge "could not be looked at", and
+# one whose deletion it foresees refused "would not be deleted".
+REFUSED = re.compile(r"^file: (.+) - (?:could not be deleted|could not be looked at|would not be deleted)"
+                     r"(?: \([^)]*\))?\.$")
 LISTED = re.compile(r"^file: (.+?)  \d\d-\d\d-\d\d\d\d  [\d,]+ bytes? - would be deleted\.$")
 QUESTION = re.compile(r"Delete (.+?) \(Y/n\)\? (.?)\n?")
 COUNT = re.compile(r"^(\d[\d,]*) files? deleted(?: \(([\d,]+) bytes?\))?(?:; (\d[\d,]*) could not be deleted)?\.$")
 LIST_COUNT = re.compile(
-    r"^(\d[\d,]*) files? would be deleted(?: \(([\d,]+) bytes?\))?(?:; (\d[\d,]*) could not be looked at)?\.$")
+    r"^(\d[\d,]*) files? would be deleted(?: \(([\d,]+) bytes?\))?(?:; (\d[\d,]*) could not be looked at)?"
+    r"(?:; (\d[\d,]*) would not be deleted)?\.$")
 
 SEARCH_FAILED = ("The directory could not be searched.", "The directory could not be read to its end.")
 
@@ -47,7 +50,8 @@ class Record:
                     self.count = (number(match.group(1)), number(match.group(2)), number(match.group(3)))
                 match = LIST_COUNT.match(line)
                 if match:
-                    self.list_count = (number(match.group(1)), number(match.group(2)), number(match.group(3)))
+                    self.list_count = (number(match.group(1)), number(match.group(2)),
+                                       number(match.group(3)) + number(match.group(4)))
 
     def answered_yes(self):
         """Names whose last question took Y."""

@@ -53,17 +53,13 @@ TEST_F(HostTest, LockedFilesAreBusy) {
   MakeFile("free", LocalTime(3));
   LockElsewhere("flocked", false);
   LockElsewhere("posixlocked", true);
-  // Where the kernel's list is complete, the open sees the locks; elsewhere
-  // (another pid namespace, an overlay, a network file system, a busy
-  // machine whose list is longer than one read) they are found when the
-  // file is about to be deleted. So the open refuses what the list shows
-  // (unless the list gave way meanwhile); a lock the list missed is still
-  // found at the deletion below.
+  // Locks are looked for just before the deletion, by the kernel's list
+  // where it is complete and by asking the file elsewhere (another pid
+  // namespace, an overlay, a network file system, a busy machine whose list
+  // is longer than one read, or slow to read): the open takes a locked file
+  // as any other, and the deletion refuses it, whichever way found the lock.
   for (const char* locked : {"flocked", "posixlocked"}) {
-    struct stat status {};
-    ASSERT_EQ(lstat(locked, &status), 0);
-    int opened = Open(locked);
-    EXPECT_TRUE(opened == 32 || !ListedAsLocked(locked, status)) << locked << ": " << opened;
+    EXPECT_EQ(Open(locked), 0) << locked;
   }
   EXPECT_EQ(Open("free"), 0);
   EXPECT_EQ(RemoveFile("flocked"), 32);
@@ -71,9 +67,8 @@ TEST_F(HostTest, LockedFilesAreBusy) {
   EXPECT_TRUE(Exists(dir / "flocked"));
   // A lock taken after the first look (during a prompt) is seen at the
   // deletion.
-  // The list read above is trusted for a while, and may name an inode that
-  // a parallel test's locked file has since freed and "later" now reuses:
-  // the open reads a fresh one.
+  // The list read above is trusted for a while: past that, the deletion
+  // reads a fresh one (or asks the file).
   MakeFile("later", LocalTime(3));
   OutlastTrust();
   EXPECT_EQ(Open("later"), 0);

@@ -51,7 +51,7 @@ TEST_F(ListRun, ListsWhatWouldGoAndTouchesNothing) {
       {"huge", kAttrArchive, DaysAgo(365), 0, 0, 0, 4294967296u},
       {"one", kAttrArchive, DaysAgo(31), 0, 0, 0, 1},
       {"a|12b", kAttrArchive, DaysAgo(30), 0, 0, 0, 0},
-      {"stuck", kAttrArchive, DaysAgo(40), 0, 0, 5, 7},  // a real run would be refused; /L cannot know
+      {"stuck", kAttrArchive, DaysAgo(40), 0, 0, 5, 7},  // a real run would be refused; /L says so
       {"young", kAttrArchive, DaysAgo(29), 0, 0, 0, 5},
       {"locked", kAttrArchive, DaysAgo(40), 32, 0, 0, 5},
       {"nostamp", kAttrArchive, DaysAgo(40), 0, 5, 0, 5},
@@ -65,8 +65,8 @@ TEST_F(ListRun, ListsWhatWouldGoAndTouchesNothing) {
             "file: huge  12-22-2025  4,294,967,296 bytes - would be deleted.\r\n"
             "file: one  11-21-2026  1 byte - would be deleted.\r\n"
             "file: a|12b  11-22-2026  0 bytes - would be deleted.\r\n"
-            "file: stuck  11-12-2026  7 bytes - would be deleted.\r\n"
-            "5 files would be deleted (10,294,967,304 bytes).\r\n"
+            "file: stuck - would not be deleted (access denied).\r\n"
+            "4 files would be deleted (10,294,967,297 bytes); 1 would not be deleted.\r\n"
             "\r\n");
   EXPECT_TRUE(Removed().empty());
   EXPECT_EQ(exitCode, 0);
@@ -74,6 +74,7 @@ TEST_F(ListRun, ListsWhatWouldGoAndTouchesNothing) {
   EXPECT_NE(coloured.find("{07}.\r\nfile: {0F}big{07}  11-12-2026  6,000,000,000 bytes - would be deleted.\r\n"),
             std::string::npos);
   EXPECT_NE(coloured.find("{0F}a|12b{07}  11-22-2026"), std::string::npos);
+  EXPECT_NE(coloured.find("{0F}stuck {0C}- would not be deleted (access denied).\r\n"), std::string::npos) << coloured;
 }
 
 TEST_F(ListRun, CountForms) {
@@ -182,9 +183,8 @@ TEST_F(ListRun, FilesKeptForAReasonAreNamedInEveryMode) {
   } cases[] = {
       {{"/D:30"}, ""},
       {{"/D:30", "/V"}, "1 file deleted (5 bytes); 1 could not be deleted; 4 kept."},
-      // The list run cannot know what the deletion will say: "stale" and
-      // "held" would go.
-      {{"/D:30", "/L"}, "3 files would be deleted (13 bytes); 3 kept."},
+      // The list run foresees what the deletion will say.
+      {{"/D:30", "/L"}, "1 file would be deleted (5 bytes); 1 would not be deleted; 4 kept."},
   };
   for (const Case& c : cases) {
     fake::Reset();
@@ -196,9 +196,7 @@ TEST_F(ListRun, FilesKeptForAReasonAreNamedInEveryMode) {
       EXPECT_NE(text.find(line), std::string::npos) << c.args.back() << ": " << line << " in\n" << text;
     }
     EXPECT_EQ(text.find("young"), std::string::npos) << text;
-    bool listing = c.args.back() == "/L";
-    EXPECT_EQ(text.find("file: stale - kept (left by an interrupted run; rename it back to keep it).") != std::string::npos, !listing)
-        << text;
+    EXPECT_NE(text.find("file: stale - kept (left by an interrupted run; rename it back to keep it)."), std::string::npos) << text;
     if (!c.count.empty()) {
       EXPECT_NE(text.find(c.count), std::string::npos) << text;
     }

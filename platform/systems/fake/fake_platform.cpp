@@ -195,6 +195,13 @@ int RemoveFile(const ShortString& name) {
   return entry->removeStatus;
 }
 
+// The fake foresees exactly what its deletion would say.
+int CheckRemoveFile(const ShortString& name) {
+  TheState.events.push_back("check " + fake::Bytes(name));
+  const fake::Entry* entry = Find(name);
+  return entry == nullptr ? kErrorFileNotFound : entry->removeStatus;
+}
+
 std::uint64_t RemovedSize() { return fake::RemovedBytes; }
 
 ShortString DriveDirectory(std::uint8_t) { return ShortString(TheState.directory.c_str()); }

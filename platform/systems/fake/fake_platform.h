@@ -29,7 +29,7 @@ struct Entry {
   std::uint32_t stamp = 0;
   int openStatus = 0;    // OpenExisting's answer
   int stampStatus = 0;   // ReadStamp's answer
-  int removeStatus = 0;  // RemoveFile's answer
+  int removeStatus = 0;  // RemoveFile's answer, and CheckRemoveFile's
   std::uint64_t size = 0;
   int lookStatus = 0;             // the search record's lookStatus
   std::int64_t removedSize = -1;  // RemovedSize after its removal; -1: size

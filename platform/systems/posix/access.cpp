@@ -8,11 +8,14 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/systems/posix/access.h"
+#include "platform/systems/posix/errors.h"
 #include "platform/systems/posix/file_system.h"
 #include "platform/systems/posix/freshness.h"
 
@@ -23,6 +26,7 @@ gid_t Group = 0;
 gid_t Groups[256];
 int GroupCount = -1;      // -1: too many to hold, ask the kernel per file
 bool KernelDecides = true;  // the swept directory's file system can hold ACLs
+bool OverridesOwners = false;  // CAP_FOWNER: the sticky rule does not bind
 
 constexpr mode_t kReadWriteGroup = S_IRGRP | S_IWGRP;
 constexpr mode_t kReadWriteOthers = S_IROTH | S_IWOTH;
@@ -45,6 +49,15 @@ bool KernelAllows(const char* name) {
   return errno == EROFS;
 }
 
+// Whether the effective capabilities hold CAP_FOWNER; where they cannot be
+// read, root is taken to hold it (as the kernel grants it to root).
+bool MayOverrideOwners() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return User == 0;
+  return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+}
+
 }  // namespace
 
 void AccessStart() {
@@ -54,6 +67,7 @@ void AccessStart() {
   GroupCount = groups >= 0 ? groups : -1;
   bool noAcls = getxattr(".", "system.posix_acl_access", nullptr, 0) < 0 && (errno == EOPNOTSUPP || errno == ENOTSUP);
   KernelDecides = !noAcls || JudgedElsewhere(DirectoryFileSystem());
+  OverridesOwners = MayOverrideOwners();
 }
 
 bool MayReadAndWrite(const struct stat& status, const char* name) {
@@ -66,4 +80,20 @@ bool MayReadAndWrite(const struct stat& status, const char* name) {
   bool inGroup = status.st_gid == Group;
   for (int i = 0; i < GroupCount && !inGroup; ++i) inGroup = Groups[i] == status.st_gid;
   return inGroup ? groupAllows : othersAllow;
+}
+
+int RemovalRefusal(const char* name, const struct stat& status) {
+  KernelCalled();
+  if (faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) return DosError(errno);
+  struct statx directory {};
+  KernelCalled();
+  if (statx(AT_FDCWD, ".", 0, STATX_MODE | STATX_UID, &directory) != 0) return DosError(errno);
+  if (directory.stx_attributes & STATX_ATTR_APPEND) return kErrorAccessDenied;
+  bool sticky = (directory.stx_mode & S_ISVTX) != 0;
+  if (sticky && status.st_uid != User && directory.stx_uid != User && !OverridesOwners) return kErrorAccessDenied;
+  struct statx entry {};
+  KernelCalled();
+  if (statx(AT_FDCWD, name, AT_SYMLINK_NOFOLLOW, 0, &entry) != 0) return DosError(errno);
+  if (entry.stx_attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) return kErrorAccessDenied;
+  return 0;
 }

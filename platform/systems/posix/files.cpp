@@ -2,8 +2,9 @@
 //
 // A file "opened" for reading and writing is judged from one lstat: a
 // regular file, owner write bit on (read-only otherwise, also for root),
-// readable and writable by the user (ACLs included), and not under another
-// process's exclusive lock. No entry of the directory is ever opened, so no
+// readable and writable by the user (ACLs included); another process's
+// exclusive lock is looked for just before the deletion (locks.cpp), and
+// keeps the file with its deletion refused. No entry of the directory is ever opened, so no
 // device driver runs and no FIFO blocks. A deletion removes one directory
 // entry by name, never following a link, never a directory, never ".", ".."
 // or a path, and only while it is still the very file that was judged: the
@@ -25,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/shared/break_gate.h"
 #include "platform/systems/posix/access.h"
 #include "platform/systems/posix/errors.h"
 #include "platform/systems/posix/freshness.h"
@@ -32,10 +34,8 @@
 #include "platform/systems/posix/locks.h"
 #include "platform/systems/posix/output.h"
 #include "platform/systems/posix/process.h"
-#include "platform/systems/posix/screen.h"
 #include "platform/systems/posix/search.h"
 #include "platform/systems/posix/set_aside.h"
-#include "platform/systems/posix/signals.h"
 #include "platform/systems/posix/watch.h"
 #include "platform/platform.h"
 
@@ -128,7 +128,6 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   if (!(status.st_mode & S_IWUSR)) return kErrorAccessDenied;
   if (!MayReadAndWrite(status, path)) return kErrorAccessDenied;
   if (IsOwnStandardFile(status)) return kErrorAccessDenied;
-  if (ListedAsLocked(path, status)) return kErrorSharingViolation;
   Opened.valid = true;
   OpenedHandleLive = true;
   handle = 1;
@@ -147,10 +146,9 @@ int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
 void CloseFile(FileHandle) { OpenedHandleLive = false; }
 
 int RemoveFile(const ShortString& name) {
-  CheckBreak();
+  BreakAtDeletion();
   // A reader that went away cannot be told of this deletion: end first.
   EndIfReaderGone();
-  HoldBreakUntilLineEnd();
   if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
   char path[256];
   ToCString(name, path);
@@ -196,6 +194,29 @@ int RemoveFile(const ShortString& name) {
   Removed = static_cast<std::uint64_t>(status.st_size);
   if (judged) Opened.valid = false;  // a later file of that name is judged anew
   return 0;
+}
+
+// The checks of RemoveFile, in its order, on the file judged last (or a
+// look of its own), and then what the kernel would refuse the unlink or the
+// move aside for; nothing is changed.
+int CheckRemoveFile(const ShortString& name) {
+  if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
+  char path[256];
+  ToCString(name, path);
+  struct stat status {};
+  if (Opened.valid && Opened.name == name) {
+    status = Opened.status;
+  } else {
+    KernelCalled();
+    if (fstatat(AT_FDCWD, path, &status, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
+  }
+  if (S_ISREG(status.st_mode)) {
+    if (int locked = LockedNow(path, status)) return locked;
+  }
+  if (S_ISDIR(status.st_mode)) return kErrorAccessDenied;
+  if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return kErrorAccessDenied;
+  if (S_ISREG(status.st_mode) && IsOwnStandardFile(status)) return kErrorAccessDenied;
+  return RemovalRefusal(path, status);
 }
 
 std::uint64_t RemovedSize() { return Removed; }

@@ -20,10 +20,13 @@ Moment Now() {
   return now;
 }
 
+long NsBetween(const Moment& from, const Moment& to) {
+  return (to.at.tv_sec - from.at.tv_sec) * 1'000'000'000L + (to.at.tv_nsec - from.at.tv_nsec);
+}
+
 bool Fresh(const Moment& then) {
   Moment now = Now();
-  long age = (now.at.tv_sec - then.at.tv_sec) * 1'000'000'000L + (now.at.tv_nsec - then.at.tv_nsec);
-  return then.keyReads == now.keyReads && age <= kTrustNs;
+  return then.keyReads == now.keyReads && NsBetween(then, now) <= kTrustNs;
 }
 
 void NoteKeyRead() { ++KeyReads; }

@@ -16,6 +16,8 @@ struct Moment {
 };
 Moment Now();
 bool Fresh(const Moment& then);
+// Nanoseconds from one moment to a later one.
+long NsBetween(const Moment& from, const Moment& to);
 // Counted by WaitKey: how many keys have been asked for; a look is never
 // trusted across one.
 void NoteKeyRead();

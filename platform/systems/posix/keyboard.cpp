@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/shared/break_gate.h"
 #include "platform/systems/posix/echo.h"
 #include "platform/systems/posix/freshness.h"
 #include "platform/systems/posix/output.h"
@@ -57,11 +58,11 @@ void AwaitInput() {
   sigaddset(&held, SIGINT);
   sigaddset(&held, SIGCONT);
   if (sigprocmask(SIG_BLOCK, &held, &before) != 0) {
-    while (poll(&input, 1, -1) < 0 && errno == EINTR) CheckBreak();
+    while (poll(&input, 1, -1) < 0 && errno == EINTR) BreakAtKeyRead();
     return;
   }
   for (;;) {
-    CheckBreak();
+    BreakAtKeyRead();
     if (TakeContinued()) ShowQuestionAgain();
     if (ppoll(&input, 1, nullptr, &before) >= 0 || errno != EINTR) break;
   }
@@ -76,7 +77,7 @@ bool ReadByte(unsigned char& byte) {
     ssize_t got = read(STDIN_FILENO, &byte, 1);
     if (got == 1) return true;
     if (got < 0 && errno == EINTR) {
-      CheckBreak();
+      BreakAtKeyRead();
       if (TakeContinued()) ShowQuestionAgain();
     } else if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       AwaitInput();
@@ -204,7 +205,7 @@ char TerminalKey() {
 char WaitKey() {
   NoteKeyRead();
   KernelCalled();  // the terminal, the echo and the reads below
-  CheckBreak();
+  BreakAtKeyRead();
   ReleasePendingCharacter();
   if (KeyQueueLength > 0) {
     FlushScreen();
@@ -229,6 +230,6 @@ char WaitKey() {
       }
     }
   }
-  CheckBreak();
+  BreakAtKeyRead();
   return key;
 }

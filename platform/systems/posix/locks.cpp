@@ -1,10 +1,11 @@
 // Exclusive locks held by other processes (flock, POSIX and OFD write locks,
-// write leases), found one of two ways.
+// write leases), found just before a deletion, one of two ways; a file found
+// locked is kept and its deletion reported as refused, whichever way found
+// it.
 //
-// The kernel's list (/proc/locks) costs one read per 10 ms of sweep and a
-// lookup per file, and lets a locked file be left alone without a word. It
-// is used only where it is known to be complete and to speak of files as
-// lstat does:
+// The kernel's list (/proc/locks) costs at most one read per 10 ms of
+// deletions and a lookup per file. It is used only where it is known to be
+// complete and to speak of files as lstat does:
 // - the process is in the initial pid namespace and /proc belongs to it
 //   (the kernel leaves out every lock whose holder /proc cannot see);
 // - the swept directory is on a local file system whose inode numbers the
@@ -23,9 +24,21 @@
 //   which make the same bytes each time. A list longer than one read (some
 //   70 locks on the system) is therefore not used: the files are asked.
 // Everywhere else each file is asked just before it is deleted, as an open
-// would find out (LockedNow): that sees locks of any namespace, and on
-// network file systems those of other machines. A file found locked then is
-// kept and its deletion reported as refused.
+// would find out: that sees locks of any namespace, and on network file
+// systems those of other machines.
+//
+// A read of the list is not always cheap: the kernel hands it out only once
+// every lock operation of the system in progress has finished, and after a
+// pause of the list's readers also only after a grace period of its own
+// (several milliseconds on a busy machine, where the reader then also waits
+// its turn for a processor again). Read every 10 ms on a loaded machine, the
+// list can cost more than the sweep, and a read slower than the trust is
+// stale before it is used (and the next deletion read it again at once).
+// So a read is not followed by another until the sweep has gone on for
+// kReadShare times as long as it took: the reads take at most a ninth of
+// the sweep's time whatever the machine does (the run's first read apart),
+// and on a quiet machine (a read of some 50 us) nothing changes. The files deleted meanwhile are
+// asked, which is as sure (more: the answer is not 10 ms old).
 //
 // A lock taken in the last moments before an unlink is not seen either way
 // (the same holds of every check of this kind, and of a file opened after
@@ -54,6 +67,12 @@ std::uint64_t LockedInodes[kListCapacity];  // on the directory's file system, s
 int LockCount = 0;
 unsigned ListMajor = 0, ListMinor = 0;  // that file system's device, as the list shows it
 Moment ListReadAt{};
+long LastReadNs = 0;   // how long the last read of the list took
+Moment ReadEndedAt{};  // when it ended
+
+// After a read, the list is read again only once kReadShare times its
+// duration have passed.
+constexpr long kReadShare = 8;
 
 enum class Way { Undecided, List, Ask };
 Way LockWay = Way::Undecided;
@@ -103,7 +122,16 @@ constexpr long kLongestLine = 256;
 // Reads the list in one read: every exclusive lock held (not awaited) on
 // the directory's file system. False when it cannot be read, or when the
 // read may not have held the whole list.
+bool ReadOnce();
+
 bool ReadList() {
+  bool whole = ReadOnce();
+  ReadEndedAt = Now();
+  LastReadNs = NsBetween(ListReadAt, ReadEndedAt);
+  return whole;
+}
+
+bool ReadOnce() {
   KernelCalled();
   ListReadAt = Now();  // the list shows no lock taken after this moment
   LockCount = 0;
@@ -156,17 +184,15 @@ void DecideTheWay() {
   bool listFits =
       InitialPidNamespaceWithItsProc() && InodesMatchTheList(DirectoryFileSystem()) && DeviceOfDirectory();
   LockWay = listFits && ReadList() ? Way::List : Way::Ask;
+  // The first read of a run waits for the grace period after the list's
+  // idle moment (tens of milliseconds even on a quiet machine); the reads
+  // that follow it say how slow the list is.
+  LastReadNs = 0;
 }
 
-// Whether another process holds an exclusive lock by the list, read again
-// when it is no longer fresh; a list that has grown past one read gives way
-// to asking the files for the rest of the run.
-bool OnTheList(const struct stat& status) {
-  if (!Fresh(ListReadAt) && !ReadList()) LockWay = Way::Ask;
-  if (LockWay != Way::List) return false;
-  auto inode = static_cast<std::uint64_t>(status.st_ino);
-  return std::binary_search(LockedInodes, LockedInodes + LockCount, inode);
-}
+// Whether reading the list again costs little enough: the sweep has gone
+// on long enough since the last read.
+bool ReadingPaysOff() { return NsBetween(ReadEndedAt, Now()) >= kReadShare * LastReadNs; }
 
 // Asks the file itself, through a descriptor that reads nothing and cannot
 // block: a write lease held elsewhere fails the open, an exclusive POSIX or
@@ -209,12 +235,21 @@ int Asked(const char* name, const struct stat& judged) {
 }
 
 // Whether the list, where it is used, leaves no doubt that the file is not
-// locked; reading it anew may give way to asking.
+// locked. A list no longer fresh is read again where that pays off (a list
+// that has grown past one read gives way to asking the files for the rest
+// of the run); otherwise the file is asked.
 bool ClearedByTheList(const struct stat& status) {
   if (LockWay == Way::Undecided) DecideTheWay();
   if (LockWay != Way::List) return false;
-  bool listed = OnTheList(status);
-  return LockWay == Way::List && !listed;
+  if (!Fresh(ListReadAt)) {
+    if (!ReadingPaysOff()) return false;
+    if (!ReadList()) {
+      LockWay = Way::Ask;
+      return false;
+    }
+  }
+  auto inode = static_cast<std::uint64_t>(status.st_ino);
+  return !std::binary_search(LockedInodes, LockedInodes + LockCount, inode);
 }
 
 }  // namespace
@@ -222,11 +257,6 @@ bool ClearedByTheList(const struct stat& status) {
 // A file on the list is asked as well: the list may be up to 10 ms old and
 // name an inode that was freed since and given to this file, and btrfs
 // subvolumes share the device it names and each count their inodes afresh.
-bool ListedAsLocked(const char* name, const struct stat& status) {
-  if (ClearedByTheList(status) || LockWay != Way::List) return false;
-  return Asked(name, status) != 0;
-}
-
 int LockedNow(const char* name, const struct stat& judged) {
   if (ClearedByTheList(judged)) return 0;
   return Asked(name, judged);

@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "platform/exit_codes.h"
+#include "platform/shared/break_gate.h"
 #include "platform/systems/posix/conventions.h"
 #include "platform/systems/posix/kernel.h"
 #include "platform/systems/posix/output.h"
-#include "platform/systems/posix/signals.h"
 #include "platform/systems/posix/terminal.h"
 
 namespace {
@@ -33,7 +33,7 @@ bool AwaitWritable() {
     // does not wait on a reader that may never read (nor does a write
     // that blocks on one, below).
     if (ready < 0 && errno == EINTR) {
-      EndIfSignalled();
+      EndIfAnEndWaits();
       continue;
     }
     return ready == 1 && (output.revents & POLLOUT) != 0;
@@ -54,7 +54,7 @@ bool WriteHeld() {
   for (int done = 0; complete && done < OutLength;) {
     long written = kernel::Write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) {
-      EndIfSignalled();
+      EndIfAnEndWaits();
       continue;
     }
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {

@@ -16,13 +16,13 @@
 #include <unistd.h>
 
 #include "platform/exit_codes.h"
+#include "platform/shared/break_gate.h"
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
 #include "platform/systems/posix/echo.h"
 #include "platform/systems/posix/invisible.h"
 #include "platform/systems/posix/output.h"
 #include "platform/systems/posix/screen.h"
-#include "platform/systems/posix/signals.h"
 #include "platform/systems/posix/terminal.h"
 #include "platform/platform.h"
 
@@ -130,7 +130,7 @@ void ControlCharacter(unsigned char c) {
       for (int blank = 1; IsTerminal && !Sequences && blank < Column; ++blank) EmitText(" ");
       FlushScreen();
       // Only once the line is written may a held break or signal end the run.
-      LineEnded();
+      BreakAtLineEnd();
       break;
     case 8:
       if (Column > 1) {
@@ -183,25 +183,19 @@ void WriteBreakWords() {
   WriteHeld();
 }
 
-// The break is remembered by the signal handler and acted on here, where
-// its last words are written. The last word cannot fail the run: it ends
-// with 255 even when "^C" cannot be written.
-void CheckBreak() {
-  LineEnded();
-  if (!BreakIsPending()) return;
+// The end of a run by the deferred break (platform/shared/break_gate.h),
+// with its last words. The last word cannot fail the run: it ends with 255
+// even when "^C" cannot be written.
+void EndByBreak() {
   RestoreTerminal();
   WriteBreakWords();
   std::exit(kExitBreak);
 }
 
-void CheckBreakBeforeOutput() {
-  if (!BreakIsHeld()) CheckBreak();
-}
-
 // ---- Operations of platform.h ---------------------------------------------
 
 void ConsoleWrite(char c) {
-  CheckBreakBeforeOutput();
+  BreakAtWrite();
   auto byte = static_cast<unsigned char>(c);
   if (PendingLength > 0) {
     if (Continues(byte)) {

@@ -1,4 +1,4 @@
-// The console output, and the break key acted on in it.
+// The console output, and the last words of a break.
 #pragma once
 
 // Decides how standard output is drawn: as a text screen on a terminal
@@ -12,10 +12,5 @@ void ResetColours();
 // The last words of a run ended by the break key: what is held, "^C" and a
 // line end, the default colours; a failure to write them is ignored.
 void WriteBreakWords();
-// agecut-dos: a remembered Ctrl-C ends the run here, with 255.
-void CheckBreak();
-// The same before console output, except while a deletion's report line is
-// written: from the deletion to the end of its line (or the next key read,
-// search step or deletion) the break waits, so that no deleted file goes
-// unreported.
-void CheckBreakBeforeOutput();
+// EndByBreak of the break gate (platform/shared/break_gate.h) is defined
+// here: the terminal restored, the break's last words, exit code 255.

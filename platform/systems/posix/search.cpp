@@ -20,10 +20,10 @@
 #include <sys/stat.h>
 
 #include "platform/personas/persona.h"
+#include "platform/shared/break_gate.h"
 #include "platform/systems/posix/errors.h"
 #include "platform/systems/posix/kernel.h"
 #include "platform/systems/posix/process.h"
-#include "platform/systems/posix/screen.h"
 #include "platform/systems/posix/search.h"
 #include "platform/platform.h"
 
@@ -164,7 +164,7 @@ const struct stat* ListedStatus(const ShortString& name, unsigned& lookedAt) {
 // ---- Operations of platform.h ---------------------------------------------
 
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
-  CheckBreak();
+  BreakAtSearchStep();
   CloseSearch(record);
   EndIfOwnFilesUnknown();
   if (!NamesStartDirectory(pattern)) return kErrorPathNotFound;
@@ -179,7 +179,7 @@ int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& rec
 }
 
 int SearchNext(SearchRecord& record) {
-  CheckBreak();
+  BreakAtSearchStep();
   if (SearchDirectory < 0 || record.handle != SearchDirectory) return kErrorNoMoreFiles;
   return NextEntry(record);
 }

@@ -1,20 +1,21 @@
 // Signals on the host: Ctrl-C as the DOS break key or as the end of an OS/2
 // program, and the terminal left as it was found whatever ends the run.
 #include <csignal>
+#include <cstdlib>
+#include <type_traits>
 
-#include "platform/personas/persona.h"
+#include "platform/shared/break_gate.h"
 #include "platform/systems/posix/freshness.h"
 #include "platform/systems/posix/signals.h"
 #include "platform/systems/posix/terminal.h"
 
 namespace {
 
-volatile sig_atomic_t BreakPending = 0;  // agecut-dos: Ctrl-C seen, not yet acted on
-volatile sig_atomic_t BreakHeld = 0;     // a deletion's report line is being written
-volatile sig_atomic_t EndPending = 0;    // a signal that ends the run, held back meanwhile
-volatile sig_atomic_t Continued = 0;     // SIGCONT came, the question not yet shown again
+// The gate's flags are ints that a handler sets, as these are.
+static_assert(std::is_same_v<sig_atomic_t, int>);
 
-void OnBreak(int) { BreakPending = 1; }
+volatile sig_atomic_t EndPending = 0;    // a signal that ends the run, held back by the gate
+volatile sig_atomic_t Continued = 0;     // SIGCONT came, the question not yet shown again
 
 // The terminal left as it was found, and the process ended by the signal
 // itself.
@@ -26,14 +27,17 @@ void EndBySignal(int signal) {
 }
 
 // A signal that ends the run waits, as the break does, from a deletion to
-// the end of its report line, so that no file is gone without its line;
-// held, it is only remembered.
+// the end of its report line (the break gate decides), so that no file is
+// gone without its line; held, it is only remembered.
 void OnFatalSignal(int signal) {
-  if (BreakHeld) {
-    EndPending = signal;
-    return;
-  }
-  EndBySignal(signal);
+  EndPending = signal;
+  if (EndMayComeAtOnce()) EndBySignal(signal);
+}
+
+// Ctrl-C: the DOS break key, or the end of an OS/2 program, as the break
+// gate decides.
+void OnBreak(int) {
+  if (BreakArrives()) EndBySignal(SIGINT);
 }
 
 // Interrupts a key read, which shows its question again (the terminal
@@ -68,20 +72,21 @@ bool TakeContinued() {
   return continued;
 }
 
-void HoldBreakUntilLineEnd() { BreakHeld = 1; }
+// The break arrives at OnBreak: nothing to look for.
+bool BreakKeyPressed() { return false; }
 
-void LineEnded() {
-  BreakHeld = 0;
-  EndIfSignalled();
+// The signal that waited for a report line ends the run by itself; a
+// Ctrl-C that waited is SIGINT.
+void EndByInterruption() {
+  int signal = EndPending != 0 ? EndPending : SIGINT;
+  EndBySignal(signal);
+  // Blocked here (around a key wait), the signal is delivered now.
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  std::_Exit(128 + signal);
 }
-
-void EndIfSignalled() {
-  if (int signal = EndPending) EndBySignal(signal);
-}
-
-bool BreakIsPending() { return BreakPending != 0; }
-
-bool BreakIsHeld() { return BreakHeld != 0; }
 
 void InstallSignals() {
   // A closed pipe, and a file grown to the size limit, are failed writes,
@@ -91,7 +96,7 @@ void InstallSignals() {
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a key read is interrupted, so agecut-dos acts on Ctrl-C.
-  action.sa_handler = BreakIsDeferred() ? OnBreak : OnFatalSignal;
+  action.sa_handler = OnBreak;
   sigaction(SIGINT, &action, nullptr);
   action.sa_handler = OnFatalSignal;
   sigaction(SIGTERM, &action, nullptr);

@@ -1,20 +1,11 @@
-// What the signal handlers remember.
+// What the signal handlers remember, and how a signal ends the run.
 #pragma once
 
-// The signal handlers only remember: the break key (agecut-dos), a
-// continue. The console acts on the break (CheckBreak).
-bool BreakIsPending();
-// From a deletion to the end of its report line the break waits, and so
-// does a signal that ends the run (SIGTERM, SIGHUP, SIGQUIT, and SIGINT where
-// the break is not deferred): its handler only remembers it meanwhile.
-void HoldBreakUntilLineEnd();
-bool BreakIsHeld();
-// Called by the console once a line end has been written, and by every
-// break check: a signal held back ends the run here.
-void LineEnded();
-// Ends the run by a signal held back, if one came: where the console waits
-// for a reader, which may never come.
-void EndIfSignalled();
+// The signal handlers only remember a continue; the break key (Ctrl-C) and
+// the signals that end the run (SIGTERM, SIGHUP, SIGQUIT) are taken to the
+// break gate (platform/shared/break_gate.h), which says whether they end the
+// run at once or wait for a report line. BreakKeyPressed and
+// EndByInterruption of the gate are defined here; EndByBreak in screen.cpp.
 void InstallSignals();
 // Whether the run has been continued (SIGCONT) since the last call.
 bool TakeContinued();

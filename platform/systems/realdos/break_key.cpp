@@ -5,7 +5,9 @@
 // interrupt 23h at all, so the program looks for the break key itself: in
 // the keyboard buffer (Ctrl-C is 03h, Ctrl-Break 0000h), in the BIOS break
 // flag (bit 7 of 0040:0071, set on Ctrl-Break), and in the mark its own
-// interrupt 23h handler leaves. The console acts on it (CheckBreak).
+// interrupt 23h handler leaves. The break gate (platform/shared/break_gate.h)
+// asks for it at its safe points.
+#include "platform/shared/break_gate.h"
 #include "platform/systems/realdos/dos.h"
 #include "platform/systems/realdos/services.h"
 
@@ -54,9 +56,11 @@ void BreakStart() {
   CallDos(r);
 }
 
-bool BreakPressed() {
+bool BreakKeyPressed() {
   return BreakSignalled != 0 || (PeekByte(kBiosData, kBiosBreakFlag) & 0x80) != 0 || BreakKeyWaiting();
 }
+
+void MarkBreak() { BreakSignalled = 1; }
 
 void ForgetBreak() {
   DisableInterrupts();

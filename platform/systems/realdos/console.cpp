@@ -1,20 +1,12 @@
 // Standard output (platform/shared/standard_output.h): handle 1 through
-// interrupt 21h, redirected unless it is the console device.
-//
-// The break key is acted on here: at a console write only where a line
-// begins, and never at the start of the line that reports a deletion (that
-// line is always written whole); and wherever CheckBreak is called.
+// interrupt 21h, redirected unless it is the console device. Each write,
+// and each line end, is a safe point of the break gate
+// (platform/shared/break_gate.h); how a break ends the run is here too.
 #include "platform/exit_codes.h"
+#include "platform/shared/break_gate.h"
 #include "platform/systems/realdos/dos.h"
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
-
-namespace {
-
-bool AtLineStart = true;
-bool ReportOwed = false;
-
-}  // namespace
 
 bool WriteStandardOutput(const char* bytes, int count) {
   Registers r;
@@ -48,20 +40,18 @@ void ConsoleStart() {
 }
 
 void ConsoleWrite(char c) {
-  if (AtLineStart && !ReportOwed) CheckBreak();
-  AtLineStart = StandardOutputPut(c) == '\n';
-  if (AtLineStart) ReportOwed = false;
+  BreakAtWrite();
+  if (StandardOutputPut(c) == '\n') BreakAtLineEnd();
 }
 
-void ExpectReportLine() { ReportOwed = true; }
-
-void CheckBreak() {
-  if (BreakPressed()) EndByBreak();
-}
-
+// "^C" and a line end, on standard output and on the screen; exit code 255.
 void EndByBreak() {
   // The keys typed ahead are discarded, so that they do not reach the shell.
   ForgetBreak();
   WriteLastWords("^C\r\n");
   Terminate(kExitBreak);
 }
+
+// DOS ends a program interrupted by the break as the deferred break does:
+// "^C", a line end, and the program ended.
+void EndByInterruption() { EndByBreak(); }

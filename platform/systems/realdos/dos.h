@@ -1,11 +1,13 @@
 // What the files of the real DOS system tell each other. The operations of
 // platform.h are spread over them by concern: console.cpp (standard output
-// over platform/shared/standard_output.h, and the break key acted on),
+// over platform/shared/standard_output.h, and how a break ends the run),
 // screen.cpp (the text screen: what standard_output.h asks of a screen), break_key.cpp (the break key looked for), keyboard.cpp (keys),
 // files.cpp (search, open, delete, directory), own_output.cpp (the run's own
 // files), process.cpp (entry, parameters, clock, exit). Keyboard, files and
-// process use console; console uses screen and break_key; process uses
-// break_key; files and process use own_output, which asks process for the
+// console call the break gate (platform/shared/break_gate.h) at its safe
+// points, which asks break_key whether the break was pressed and console to
+// end the run by it; process uses console and break_key; console uses
+// screen; keyboard marks a break it reads (break_key); files and process use own_output, which asks process for the
 // date (ReadDate) when it notes the run's own files: the one pair that call
 // each other. All of them use the services (services.h), which end the
 // process (Terminate).
@@ -27,30 +29,25 @@ void ScreenStart();
 // Prepares for the run: a break flag left by an earlier program is
 // cleared, and DOS's own break interrupt (23h) only marks the break.
 void BreakStart();
-// Whether Ctrl-C or Ctrl-Break was pressed since the start: typed ahead in
-// the keyboard buffer, in the BIOS break flag, or marked by interrupt 23h.
-bool BreakPressed();
+// BreakKeyPressed of the break gate (platform/shared/break_gate.h): whether
+// Ctrl-C or Ctrl-Break was pressed since the start: typed ahead in the
+// keyboard buffer, in the BIOS break flag, or marked (by interrupt 23h, or
+// MarkBreak when a key read gave it).
+void MarkBreak();
 // Whether a key word of the BIOS keyboard is the break (0000h, or 03h).
 inline bool IsBreakKey(std::uint16_t key) { return key == 0 || (key & 0xFF) == 0x03; }
 // Empties the keyboard buffer and clears the BIOS break flag.
 void ForgetBreak();
 
-// ---- console.cpp: standard output, and where the break is acted on --------
+// ---- console.cpp: standard output, and how a break ends the run -----------
 
 // Starts the screen and decides once whether standard output is the
 // console (IOCTL 4400h). ShowLineBeingAnswered, FlushOutput, FailRun:
 // standard_output.h.
 void ConsoleStart();
-// The next line is the report of a deletion just made or refused: it is
-// written whole before a break is acted on.
-void ExpectReportLine();
-// Acts on a break pressed since the start (EndByBreak). Called at a key
-// read, a search step and before a deletion; the console itself looks at
-// every write that begins a line.
-void CheckBreak();
-// "^C" and a line end, on standard output and on the screen, the keys typed
-// ahead discarded; exit code 255.
-[[noreturn]] void EndByBreak();
+// EndByBreak and EndByInterruption of the break gate: "^C" and a line end,
+// on standard output and on the screen, the keys typed ahead discarded;
+// exit code 255.
 
 // ---- own_output.cpp: the run's own files ------------------------------------
 

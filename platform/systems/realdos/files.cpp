@@ -16,6 +16,7 @@
 #include "platform/systems/realdos/dos.h"
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
+#include "platform/shared/break_gate.h"
 #include "platform/shared/drive_directory.h"
 
 #include <cstring>
@@ -177,7 +178,7 @@ int Ended(int status) {
 }  // namespace
 
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
-  CheckBreak();
+  BreakAtSearchStep();
   Ended(0);
   // The pattern names its drive: without one, the current directory could
   // not be read, and the search would reach elsewhere.
@@ -199,7 +200,7 @@ int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& rec
 }
 
 int SearchNext(SearchRecord& record) {
-  CheckBreak();
+  BreakAtSearchStep();
   if (!Searching || record.handle != kSearchHandle) return kErrorNoMoreFiles;
   // The transfer area set by SearchFirst is still the process's: nothing
   // the program calls in between sets another.
@@ -263,8 +264,7 @@ void CloseFile(FileHandle handle) {
 }
 
 int RemoveFile(const ShortString& name) {
-  CheckBreak();
-  ExpectReportLine();
+  BreakAtDeletion();
   if (!MayTouch(Opened, name)) return kErrorAccessDenied;
   if (Opened.own) return kKeptMayBeOwnOutput;
   char path[256];
@@ -279,6 +279,11 @@ int RemoveFile(const ShortString& name) {
   Opened.valid = false;
   return 0;
 }
+
+// DOS refuses a deletion only for what the open refuses too (a read-only
+// file; with file sharing loaded, one another program holds): what may be
+// touched at all is all there is to foresee.
+int CheckRemoveFile(const ShortString& name) { return MayTouch(Opened, name) ? 0 : kErrorAccessDenied; }
 
 std::uint64_t RemovedSize() { return Removed; }
 

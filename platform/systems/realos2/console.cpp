@@ -1,10 +1,9 @@
 // Standard output (platform/shared/standard_output.h): handle 1 through
 // DosWrite, redirected unless DosQueryHType says it is the console; and
 // standard error, handle 2, for the refusals of a command line.
-//
-// Every line end lets a break through that waited for a deletion's report
-// line.
+// Each write, and each line end, is a safe point of the break gate.
 #include "platform/platform.h"
+#include "platform/shared/break_gate.h"
 #include "platform/systems/realos2/os2.h"
 #include "platform/systems/realos2/services.h"
 
@@ -28,5 +27,6 @@ void ConsoleStart() {
 }
 
 void ConsoleWrite(char c) {
-  if (StandardOutputPut(c) == '\n') ReleaseBreak();
+  BreakAtWrite();
+  if (StandardOutputPut(c) == '\n') BreakAtLineEnd();
 }

@@ -14,7 +14,9 @@
 // Names with a wildcard, a path character or a control character are never
 // handed to the system: they cannot be a name the search gave, and a
 // wildcard could reach other files.
+#include "platform/personas/persona.h"
 #include "platform/platform.h"
+#include "platform/shared/break_gate.h"
 #include "platform/shared/drive_directory.h"
 #include "platform/shared/stand_in.h"
 #include "platform/systems/realos2/os2.h"
@@ -91,6 +93,9 @@ int Delivered(APIRET status, ULONG count, SearchRecord& record) {
   if (status == 0 && count == 0) status = kErrorNoMoreFiles;
   if (status != 0) {
     Listed.valid = false;
+    // The persona's rule (persona.h): a search held until SearchEnd, or let
+    // go as soon as it runs out.
+    if (!SearchHeldUntilEnd()) SearchEnd(record);
     return static_cast<int>(status);
   }
   Deliver(record);
@@ -115,7 +120,7 @@ int LastLook(const char* path) {
 }  // namespace
 
 int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& record) {
-  ReleaseBreak();
+  BreakAtSearchStep();
   SearchEnd(record);
   Listed.valid = false;
   // The pattern names its drive: without one, the current directory could
@@ -137,7 +142,7 @@ int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& rec
 }
 
 int SearchNext(SearchRecord& record) {
-  ReleaseBreak();
+  BreakAtSearchStep();
   if (!Searching || record.handle != kSearchHandle) return kErrorNoMoreFiles;
   ULONG count = 1;
   APIRET status = DosFindNext(Directory, &Found, sizeof Found, &count);
@@ -204,8 +209,7 @@ void CloseFile(FileHandle handle) {
 }
 
 int RemoveFile(const ShortString& name) {
-  ReleaseBreak();
-  HoldBreak();
+  BreakAtDeletion();
   if (!MayTouch(Opened, name)) return kErrorAccessDenied;
   char path[256];
   ToText(name, path);
@@ -216,6 +220,11 @@ int RemoveFile(const ShortString& name) {
   Opened.valid = false;
   return 0;
 }
+
+// OS/2 says whether another process holds the file open only when it is
+// asked to delete it: what may be touched at all is all there is to
+// foresee.
+int CheckRemoveFile(const ShortString& name) { return MayTouch(Opened, name) ? 0 : kErrorAccessDenied; }
 
 std::uint64_t RemovedSize() { return Removed; }
 

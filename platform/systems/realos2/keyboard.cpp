@@ -2,6 +2,7 @@
 // (a function or cursor key: character 0, or E0h with the extended-code
 // flag) gives 0 and, at the next call, its scan code.
 #include "platform/platform.h"
+#include "platform/shared/break_gate.h"
 #include "platform/shared/extended_key.h"
 #include "platform/systems/realos2/os2.h"
 #include "platform/systems/realos2/services.h"
@@ -26,7 +27,7 @@ IN_DATA16 KeyInfo Key;
 }  // namespace
 
 char WaitKey() {
-  ReleaseBreak();
+  BreakAtKeyRead();
   ShowLineBeingAnswered();
   FlushOutput();
   if (char waiting = 0; TakeWaitingScanCode(waiting)) return waiting;

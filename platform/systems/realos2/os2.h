@@ -30,11 +30,8 @@ void ConsoleStart();
 // of the process entry, which never returns, as the system requires.
 struct ExceptionRegistration;
 void BreakStart(ExceptionRegistration& record);
-// From a deletion to the end of its report line a break waits: HoldBreak at
-// the deletion, ReleaseBreak at the next line end, key read, search step or
-// deletion, which ends the run if a break came meanwhile.
-void HoldBreak();
-void ReleaseBreak();
+// BreakKeyPressed, EndByBreak and EndByInterruption of the break gate
+// (platform/shared/break_gate.h) are defined there too.
 
 // ---- own_output.cpp: the run's own files --------------------------------------
 

@@ -15,6 +15,7 @@ int ReadStamp(FileHandle, std::uint32_t& stamp) {
 void CloseFile(FileHandle) {}
 
 int RemoveFile(const ShortString&) { return kErrorAccessDenied; }
+int CheckRemoveFile(const ShortString&) { return kErrorAccessDenied; }
 std::uint64_t RemovedSize() { return 0; }
 
 ShortString DriveDirectory(std::uint8_t drive) { return drive == 0 || drive == 3 ? ShortString("C:\\") : ShortString(); }

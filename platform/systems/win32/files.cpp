@@ -249,4 +249,18 @@ int RemoveFile(const ShortString& name) {
   return 0;
 }
 
+// What RemoveFile would say of the file now, by the same judgement, with
+// nothing deleted: the list run's answer. A file another process holds
+// without sharing its deletion has failed the open already.
+int CheckRemoveFile(const ShortString& name) {
+  if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
+  bool judged = OpenedName == name && (Opened != INVALID_HANDLE_VALUE || LetGo);
+  if (!judged) {
+    if (int status = OpenAndJudge(name)) return status;
+  }
+  int status = MayBeOwn ? kKeptMayBeOwnOutput : JudgeOpened(Judged.attributes);
+  Release();
+  return status;
+}
+
 std::uint64_t RemovedSize() { return Removed; }
