@@ -37,8 +37,6 @@ constexpr FileSystemKind kUnknown = {0, "unknown", false, false, false};
 bool Asked = false;
 unsigned long Type = 0;
 
-}  // namespace
-
 const FileSystemKind& KindOf(unsigned long type) {
   for (const FileSystemKind& kind : kKinds) {
     if (kind.type == type) return kind;
@@ -46,13 +44,13 @@ const FileSystemKind& KindOf(unsigned long type) {
   return kUnknown;
 }
 
-unsigned long DirectoryFileSystem() {
+}  // namespace
+
+const FileSystemKind& DirectoryKind() {
   if (!Asked) {
     Asked = true;
     struct statfs directory {};
     if (kernel::FileSystemStatus(".", directory) == 0) Type = static_cast<unsigned long>(directory.f_type);
   }
-  return Type;
+  return KindOf(Type);
 }
-
-const FileSystemKind& DirectoryKind() { return KindOf(DirectoryFileSystem()); }

@@ -24,20 +24,3 @@ struct FileSystemKind {
 // a file system the table does not know, or one that cannot be asked, has
 // every answer false.
 const FileSystemKind& DirectoryKind();
-
-// The table, for tests: the kind of a type.
-const FileSystemKind& KindOf(unsigned long type);
-
-// The type of the current directory's file system; 0 where it cannot be
-// told.
-unsigned long DirectoryFileSystem();
-
-// The kinds, by the numbers statfs gives for them.
-inline constexpr unsigned long kFsExt = 0xEF53;  // ext2, ext3, ext4
-inline constexpr unsigned long kFsXfs = 0x58465342;
-inline constexpr unsigned long kFsBtrfs = 0x9123683E;
-inline constexpr unsigned long kFsTmpfs = 0x01021994;
-inline constexpr unsigned long kFsNfs = 0x6969;
-inline constexpr unsigned long kFsCifs = 0xFF534D42;
-inline constexpr unsigned long kFsSmb2 = 0xFE534D42;
-inline constexpr unsigned long kFsFuse = 0x65735546;

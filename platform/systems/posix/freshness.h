@@ -3,8 +3,6 @@
 
 #include <ctime>
 
-#include "platform/systems/posix/kernel.h"
-
 // What the host has looked at is trusted for a short while: up to 10 ms
 // from the moment just before the look (the kernel's lock list likewise),
 // and never across a key read (a prompt can last any time). Past that, it

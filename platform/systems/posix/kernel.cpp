@@ -38,15 +38,17 @@ Fault Faults[kFaultCapacity];
 volatile std::sig_atomic_t FaultCount = 0;
 
 // True where the test hook fails this call, with errno set.
+// Every fault of the kind counts the call, whichever of them fires.
 bool Injected(KernelCall call) {
+  bool fails = false;
   for (int i = 0; i < FaultCount; ++i) {
     if (Faults[i].call != call || Faults[i].countdown == 0) continue;
     if (--Faults[i].countdown == 0) {
       errno = Faults[i].error;
-      return true;
+      fails = true;
     }
   }
-  return false;
+  return fails;
 }
 
 // Every call passes here first: counted, then failed if the hook says so.
@@ -71,8 +73,6 @@ int Named(long result) { return result >= 0 ? 0 : DosError(errno); }
 }  // namespace
 
 unsigned KernelCallCount() { return static_cast<unsigned>(Calls); }
-
-void KernelCalled() { Calls = (Calls + 1) & 0x3FFFFFFF; }
 
 void FailKernelCall(KernelCall call, unsigned nth, int error) {
   if (FaultCount < kFaultCapacity) {

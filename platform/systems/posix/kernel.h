@@ -48,8 +48,6 @@ struct statfs;
 inline constexpr int kKernelAttempts = 8;
 
 unsigned KernelCallCount();
-// Counts a call made outside the wrappers.
-void KernelCalled();
 
 // The kinds of call, as the test hook names them.
 enum class KernelCall : unsigned char {

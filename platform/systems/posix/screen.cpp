@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/exit_codes.h"
@@ -21,6 +20,7 @@
 #include "platform/shared/stand_in.h"
 #include "platform/systems/posix/echo.h"
 #include "platform/systems/posix/invisible.h"
+#include "platform/systems/posix/kernel.h"
 #include "platform/systems/posix/output.h"
 #include "platform/systems/posix/screen.h"
 #include "platform/systems/posix/terminal.h"
@@ -150,14 +150,14 @@ void ControlCharacter(unsigned char c) {
 
 void ScreenStart(bool outputClosed) {
   OutputStart(outputClosed);
-  IsTerminal = !outputClosed && isatty(STDOUT_FILENO);
+  IsTerminal = !outputClosed && kernel::IsTerminal(STDOUT_FILENO);
   const char* term = std::getenv("TERM");
   Sequences = IsTerminal && !(term != nullptr && std::strcmp(term, "dumb") == 0);
   const char* noColour = std::getenv("NO_COLOR");
   UseColour = Sequences && (noColour == nullptr || noColour[0] == '\0');
-  struct winsize size {};
-  if (IsTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    Width = size.ws_col < 255 ? size.ws_col : 255;
+  int columns = IsTerminal ? kernel::TerminalColumns(STDOUT_FILENO) : 0;
+  if (columns > 0) {
+    Width = columns < 255 ? columns : 255;
   }
 }
 
@@ -189,7 +189,7 @@ void WriteBreakWords() {
 void EndByBreak() {
   RestoreTerminal();
   WriteBreakWords();
-  std::exit(kExitBreak);
+  kernel::Exit(kExitBreak);
 }
 
 // ---- Operations of platform.h ---------------------------------------------
