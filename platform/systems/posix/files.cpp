@@ -82,10 +82,11 @@ int BarePath(const ShortString& name, char (&path)[256]) {
 // Whether name is the file judged last by OpenExisting, and still valid.
 bool IsJudged(const ShortString& name) { return Opened.valid && Opened.name == name; }
 
-// The look a deletion starts from: the one the file was judged by, else a
-// look of its own, with KernelCallCount after it. 0 or the error.
-int FirstLook(const ShortString& name, const char* path, struct stat& first, unsigned& lookedAt) {
-  if (IsJudged(name)) {
+// The look a deletion starts from: the one the file was judged by (judged:
+// IsJudged of its name), else a look of its own, with KernelCallCount after
+// it. 0 or the error.
+int FirstLook(bool judged, const char* path, struct stat& first, unsigned& lookedAt) {
+  if (judged) {
     first = Opened.status;
     lookedAt = Opened.lookedAt;
     return 0;
@@ -203,7 +204,7 @@ int RemoveFile(const ShortString& name) {
   bool judged = IsJudged(name);
   struct stat first {};
   unsigned lookedAt = 0;
-  if (int refused = FirstLook(name, path, first, lookedAt)) return refused;
+  if (int refused = FirstLook(judged, path, first, lookedAt)) return refused;
   // Whatever else has to be asked of the kernel is asked first, so that the
   // look that decides is the last call before the unlink.
   if (S_ISREG(first.st_mode)) {
@@ -230,7 +231,7 @@ int CheckRemoveFile(const ShortString& name) {
   if (int refused = BarePath(name, path)) return refused;
   struct stat status {};
   unsigned lookedAt = 0;
-  if (int refused = FirstLook(name, path, status, lookedAt)) return refused;
+  if (int refused = FirstLook(IsJudged(name), path, status, lookedAt)) return refused;
   if (S_ISREG(status.st_mode)) {
     if (int locked = LockedNow(path, status)) return locked;
   }
