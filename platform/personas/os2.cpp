@@ -1,18 +1,11 @@
 // The OS/2 persona, the same on every system it runs on.
 #include "platform/personas/os2.h"
 
-#include <cstring>
-
+#include "platform/personas/argument_vector.h"
 #include "platform/personas/wildcards.h"
 #include "platform/platform.h"
 
 namespace {
-
-// The parameters as the host delivered them: an empty one stays a
-// parameter (and asks for the usage text), for a mask left empty by the
-// shell must never widen a run to every file.
-char** Parameters = nullptr;
-int ParameterCount = 0;
 
 // The parameters of a command line, each ended by a NUL, and where each
 // begins.
@@ -32,16 +25,9 @@ bool NameMatchesMask(const ShortString& mask, const ShortString& name) {
   return RunningWildcardsMatch(mask, name);
 }
 
+// Each parameter as delivered, an empty one kept.
 void TakeArgumentVector(int count, char** texts) {
-  Parameters = texts;
-  ParameterCount = count;
-  for (int i = 0; i < count; ++i) {
-    // A parameter is a text of at most 255 characters; cut, a longer one
-    // would be another request (a mask that matches another name).
-    if (std::strlen(texts[i]) > static_cast<size_t>(kShortStringCapacity)) {
-      RefuseCommandLine("agecut-os2: a parameter is longer than the 255 characters agecut can hold");
-    }
-  }
+  KeepArgumentVector(count, texts, "agecut-os2: a parameter is longer than the 255 characters agecut can hold");
 }
 
 void TakeCommandLine(const char* line) {
@@ -85,12 +71,9 @@ void TakeCommandLine(const char* line) {
   TakeArgumentVector(count, LineParameters);
 }
 
-int ArgCount() { return ParameterCount; }
+int ArgCount() { return KeptArgumentCount(); }
 
-ShortString ArgText(int index) {
-  if (index < 1 || index > ParameterCount) return {};
-  return ShortString(Parameters[index - 1]);
-}
+ShortString ArgText(int index) { return KeptArgument(index); }
 
 // Static storage for as many parameters as a host argument vector of the
 // usual size (2 MiB) can hold; only the pages a run writes take memory. A
@@ -98,6 +81,6 @@ ShortString ArgText(int index) {
 std::uint32_t* ParameterWorkspace(std::int32_t& words) {
   constexpr std::int32_t kParameters = 262144;
   static std::uint32_t storage[kParameters * kWorkspaceWordsPerParameter];
-  words = ParameterCount <= kParameters ? kParameters * kWorkspaceWordsPerParameter : 0;
+  words = KeptArgumentCount() <= kParameters ? kParameters * kWorkspaceWordsPerParameter : 0;
   return words > 0 ? storage : nullptr;
 }

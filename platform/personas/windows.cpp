@@ -3,14 +3,12 @@
 
 #include <cstring>
 
+#include "platform/personas/argument_vector.h"
 #include "platform/personas/windows_command_line.h"
 #include "platform/personas/windows_wildcards.h"
 #include "platform/platform.h"
 
 namespace {
-
-char** Parameters = nullptr;
-int ParameterCount = 0;
 
 char LineTexts[kWindowsCommandLineCapacity + 1];
 char* LineParameters[kWindowsParameterCapacity];
@@ -26,16 +24,9 @@ ShortString PlatformTag() { return "|15[Windows 64bit]"; }
 std::uint8_t SearchMask() { return 0x37; }
 bool NameMatchesMask(const ShortString& mask, const ShortString& name) { return WindowsWildcardsMatch(mask, name); }
 
+// Each parameter as delivered, an empty one kept.
 void TakeArgumentVector(int count, char** texts) {
-  Parameters = texts;
-  ParameterCount = count;
-  for (int i = 0; i < count; ++i) {
-    // Cut, a longer parameter would be another request (a mask that
-    // matches another name).
-    if (std::strlen(texts[i]) > static_cast<size_t>(kShortStringCapacity)) {
-      RefuseCommandLine("agecut: a parameter is longer than the 255 characters agecut can hold");
-    }
-  }
+  KeepArgumentVector(count, texts, "agecut: a parameter is longer than the 255 characters agecut can hold");
 }
 
 void TakeCommandLine(const char* line) {
@@ -47,12 +38,9 @@ void TakeCommandLine(const char* line) {
   TakeArgumentVector(count, LineParameters);
 }
 
-int ArgCount() { return ParameterCount; }
+int ArgCount() { return KeptArgumentCount(); }
 
-ShortString ArgText(int index) {
-  if (index < 1 || index > ParameterCount) return {};
-  return ShortString(Parameters[index - 1]);
-}
+ShortString ArgText(int index) { return KeptArgument(index); }
 
 // Static storage for every parameter a command line can hold.
 std::uint32_t* ParameterWorkspace(std::int32_t& words) {

@@ -18,17 +18,7 @@ function(fail message)
   message(SEND_ERROR "${message}")
 endfunction()
 
-# The lines of a file as a list; the characters a CMake list would read
-# stand in as <sc>, <lb>, <rb>, <bs>.
-function(read_lines path out)
-  file(READ "${path}" text)
-  string(REPLACE "\\" "<bs>" text "${text}")
-  string(REPLACE ";" "<sc>" text "${text}")
-  string(REPLACE "[" "<lb>" text "${text}")
-  string(REPLACE "]" "<rb>" text "${text}")
-  string(REPLACE "\n" ";" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/docs_checks.cmake")
 
 # The texts in backticks of a line.
 function(code_spans line out)

@@ -6,17 +6,7 @@
 #   cmake -DSOURCE=repository -DREADME=README.md -DTESTS=docs/TESTS.md -DCIRUN=.ci/run -P check_readme.cmake
 cmake_policy(VERSION 3.25)
 
-# The lines of a file as a list; the characters a CMake list would read
-# stand in as <sc>, <lb>, <rb>, <bs>.
-function(read_lines path out)
-  file(READ "${path}" text)
-  string(REPLACE "\\" "<bs>" text "${text}")
-  string(REPLACE ";" "<sc>" text "${text}")
-  string(REPLACE "[" "<lb>" text "${text}")
-  string(REPLACE "]" "<rb>" text "${text}")
-  string(REPLACE "\n" ";" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/docs_checks.cmake")
 
 # The commands of a Markdown file: its indented lines, in order, up to the
 # heading that matches `until` (all of them when it is empty).

@@ -8,17 +8,7 @@
 #   cmake -DREADME=README.md -DPAGE=docs/agecut.1 -DEXIT_CODES=platform/exit_codes.h
 #     -P compare_readme_and_page.cmake
 
-# The lines of a file as a list; the characters that a CMake list would read
-# (";", "[", "]", "\") stand in as <sc>, <lb>, <rb>, <bs>.
-function(read_lines path out)
-  file(READ "${path}" text)
-  string(REPLACE "\\" "<bs>" text "${text}")
-  string(REPLACE ";" "<sc>" text "${text}")
-  string(REPLACE "[" "<lb>" text "${text}")
-  string(REPLACE "]" "<rb>" text "${text}")
-  string(REPLACE "\n" ";" text "${text}")
-  set(${out} "${text}" PARENT_SCOPE)
-endfunction()
+include("${CMAKE_CURRENT_LIST_DIR}/docs_checks.cmake")
 
 # The lines after the heading that matches `start`, up to the next line that
 # matches `next`.

@@ -3,6 +3,7 @@
 # number of its own, nor defines an exit code beside the table
 # (kExitProcess is DosExit's "whole process", no exit code).
 #   cmake -DSOURCE=<source tree> -P exit_codes_named.cmake
+include("${CMAKE_CURRENT_LIST_DIR}/docs_checks.cmake")
 
 file(GLOB_RECURSE sources RELATIVE "${SOURCE}"
   "${SOURCE}/driver/*.cpp" "${SOURCE}/driver/*.h" "${SOURCE}/console/*.cpp" "${SOURCE}/console/*.h"
@@ -15,13 +16,7 @@ if(sources STREQUAL "")
 endif()
 set(found "")
 foreach(source IN LISTS sources)
-  # The lines as a list; the characters a CMake list would read stand in.
-  file(READ "${SOURCE}/${source}" text)
-  string(REPLACE "\\" "<bs>" text "${text}")
-  string(REPLACE ";" "<sc>" text "${text}")
-  string(REPLACE "[" "<lb>" text "${text}")
-  string(REPLACE "]" "<rb>" text "${text}")
-  string(REPLACE "\n" ";" lines "${text}")
+  read_lines("${SOURCE}/${source}" lines)
   set(number 0)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")

@@ -5,7 +5,7 @@ reaches the screen is standard error, which DOS's shell cannot redirect."""
 
 import dosbox
 from cases_console import folder_with, left_in, run
-from command_line_rows import rows
+from command_line_rows import rows, stream_problems
 from texts import exit_problems
 
 
@@ -19,17 +19,7 @@ def refusal_cases():
             if left_in(folder) != ["old"]:
                 problems.append(f"files: {left_in(folder)}")
             screen = [line for line in ("".join(c for c, _ in cells).rstrip() for cells in outcome.cells) if line]
-            line = row.text.encode("latin-1") + b"\r\n"
-            if row.stream == "error":
-                if screen != [row.text]:
-                    problems.append(f"the screen (standard error): expected {[row.text]}, got {screen}")
-                if outcome.log:
-                    problems.append(f"standard output: expected nothing, got {outcome.log[:200]!r}")
-            else:
-                if screen:
-                    problems.append(f"the screen (standard error): expected nothing, got {screen}")
-                if b"\r\n" + line not in outcome.log:
-                    problems.append(f"standard output: expected the line {line!r}, got {outcome.log!r}")
+            problems += stream_problems(row, outcome.log, screen, [row.text], errors_name="the screen (standard error)")
             return problems
         return check
 

@@ -6,7 +6,7 @@ their own, and the parameters as one command line."""
 import os
 
 from cases import folder_with, left_problems, run
-from command_line_rows import rows
+from command_line_rows import rows, stream_problems
 from session import exit_problems
 
 
@@ -22,17 +22,7 @@ def refusal_cases():
                           system=["--error", errors])
             written = open(errors, "rb").read() if os.path.exists(errors) else b""
             line = row.text.encode("latin-1") + b"\r\n"
-            problems = exit_problems(outcome, row.code) + left_problems(folder, ["OLD.TXT"])
-            if row.stream == "error":
-                if written != line:
-                    problems.append(f"standard error: expected {line!r}, got {written!r}")
-                if outcome.log:
-                    problems.append(f"standard output: expected nothing, got {outcome.log[:200]!r}")
-            else:
-                if written:
-                    problems.append(f"standard error: expected nothing, got {written!r}")
-                if b"\r\n" + line not in outcome.log:
-                    problems.append(f"standard output: expected the line {line!r}, got {outcome.log!r}")
-            return problems
+            return (exit_problems(outcome, row.code) + left_problems(folder, ["OLD.TXT"])
+                    + stream_problems(row, outcome.log, written, line))
         cases.append((row.name(), case))
     return cases

@@ -38,3 +38,24 @@ def rows(program):
             if program in named:
                 found.append(Row(expand(parameters).split(), stream, int(code), text))
     return found
+
+
+def stream_problems(row, output, errors, expected_errors, errors_name="standard error", encoding="latin-1"):
+    """Where row's line went wrong: an "error" row's line must be all that
+    reached standard error (errors, which must equal expected_errors, in
+    whatever form the suite sees it) with nothing on standard output; any
+    other row's line must stand whole on a line of standard output (output,
+    bytes) with nothing on standard error."""
+    problems = []
+    line = row.text.encode(encoding) + b"\r\n"
+    if row.stream == "error":
+        if errors != expected_errors:
+            problems.append(f"{errors_name}: expected {expected_errors!r}, got {errors!r}")
+        if output:
+            problems.append(f"standard output: expected nothing, got {output[:200]!r}")
+    else:
+        if errors:
+            problems.append(f"{errors_name}: expected nothing, got {errors!r}")
+        if b"\r\n" + line not in output:
+            problems.append(f"standard output: expected the line {line!r}, got {output!r}")
+    return problems

@@ -9,6 +9,7 @@
 // controls are drawn as "?", and so is every byte that is not well-formed
 // UTF-8, so no text can steer whatever shows the output. A write that
 // fails ends the run with exit code 74.
+#include "platform/shared/break_gate.h"
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
 #include "platform/systems/win32/win32.h"
@@ -158,7 +159,7 @@ void LineFeed() {
     SetConsoleCursorPosition(Output, info.dwCursorPosition);
   }
   // Only once the line is written may a held break end the run.
-  LineEnded();
+  BreakAtLineEnd();
 }
 
 void Control(unsigned char c) {
@@ -236,7 +237,7 @@ void WriteBreakWords() {
 // ---- Operations of platform.h ---------------------------------------------
 
 void ConsoleWrite(char c) {
-  CheckBreakBeforeOutput();
+  BreakAtWrite();
   auto byte = static_cast<unsigned char>(c);
   if (PendingLength > 0) {
     if (Continues(byte)) {

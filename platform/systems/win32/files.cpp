@@ -21,6 +21,7 @@
 // last is opened and judged the same way first.
 #include <winternl.h>
 
+#include "platform/shared/break_gate.h"
 #include "platform/systems/win32/win32.h"
 #include "platform/platform.h"
 
@@ -212,8 +213,7 @@ int ReadStamp(FileHandle handle, std::uint32_t& stamp) {
 void CloseFile(FileHandle) { CoreHolds = false; }
 
 int RemoveFile(const ShortString& name) {
-  CheckBreak();
-  HoldBreakUntilLineEnd();
+  BreakAtDeletion();
   if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
   bool judged = OpenedName == name && (Opened != INVALID_HANDLE_VALUE || LetGo);
   if (!judged) {

@@ -6,6 +6,7 @@
 // Off a console (a pipe, a file) one byte is one key, CR and LF only
 // separate answers, and the end of the answers is N, never a silent yes.
 // A break noted while waiting ends the wait.
+#include "platform/shared/break_gate.h"
 #include "platform/shared/scan_codes.h"
 #include "platform/systems/win32/win32.h"
 #include "platform/platform.h"
@@ -71,7 +72,13 @@ void ReadConsoleKey() {
   HANDLE waits[2] = {input, BreakEvent()};
   for (;;) {
     DWORD woken = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    if (woken == WAIT_OBJECT_0 + 1) CheckBreak();
+    if (woken == WAIT_OBJECT_0 + 1) {
+      // Cleared first, so that a break arriving after the gate's look
+      // wakes the wait again; the gate ends the run on a break it noted.
+      ResetEvent(BreakEvent());
+      BreakAtKeyRead();
+      continue;
+    }
     if (woken != WAIT_OBJECT_0) {
       Enqueue('N');  // a console that cannot be waited on answers no
       return;
@@ -91,7 +98,7 @@ bool ReadAnswerByte(char& byte) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   bool pipe = GetFileType(input) == FILE_TYPE_PIPE;
   for (;;) {
-    CheckBreak();
+    BreakAtKeyRead();
     if (pipe) {
       DWORD available = 0;
       if (PeekNamedPipe(input, nullptr, 0, nullptr, &available, nullptr) && available == 0) {
@@ -123,7 +130,7 @@ char WaitKey() {
     // Nothing is held open while a person decides.
     LetGoOfOpenedFile();
     FlushConsole();
-    CheckBreak();
+    BreakAtKeyRead();
     if (InputIsConsole()) {
       ReadConsoleKey();
     } else {

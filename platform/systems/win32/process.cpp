@@ -1,28 +1,16 @@
-// The process entry of agecut.exe, the start directory, RefuseCommandLine
-// and ExitProgram.
+// The start of the process (everything before the command line), the start
+// directory, RefuseCommandLine and ExitProgram.
 //
-// The parameters are the whole command line from GetCommandLineW, in
-// UTF-8, split by the persona by the Windows rules; the C runtime's own
-// splitting and wildcard expansion are not used. The start directory is
-// taken once, as a "\\?\" path, and every search and open goes by it, so a
-// path longer than 260 characters is swept like any other.
-#include "driver/driver.h"
-#include "platform/personas/windows.h"
+// The start directory is taken once, as a "\\?\" path, and every search and
+// open goes by it, so a path longer than 260 characters is swept like any
+// other.
 #include "platform/systems/win32/win32.h"
 #include "platform/platform.h"
-
-// The C runtime expands no wildcards of the command line: agecut reads the
-// line itself.
-extern "C" {
-int _dowildcard = 0;
-}
 
 namespace {
 
 wchar_t Directory[32768 + 8];
 int DirectoryLength = 0;
-
-char Line[kWindowsCommandLineCapacity + 1];
 
 void WriteError(const char* text) {
   int length = 0;
@@ -35,8 +23,11 @@ void Append(const wchar_t* text) {
   for (; *text != L'\0'; ++text) Directory[DirectoryLength++] = *text;
 }
 
+}  // namespace
+
 // "\\?\C:\path" or "\\?\UNC\server\share\path", with no trailing backslash.
 bool TakeStartDirectory() {
+  DirectoryLength = 0;
   static wchar_t current[32768];
   DWORD length = GetCurrentDirectoryW(32768, current);
   if (length == 0 || length >= 32768) return false;
@@ -53,8 +44,6 @@ bool TakeStartDirectory() {
   Directory[DirectoryLength] = L'\0';
   return true;
 }
-
-}  // namespace
 
 const wchar_t* StartDirectory(int& length) {
   length = DirectoryLength;
@@ -89,7 +78,7 @@ void ExitProgram(std::uint8_t code) {
   ExitProcess(code);
 }
 
-int main() {
+void StartProcess() {
   // A break from the first moment is noted, never the system's default end.
   InstallBreakHandler();
   ConsoleStart();
@@ -98,9 +87,4 @@ int main() {
     WriteError("agecut: the current directory cannot be read; nothing was done\r\n");
     ExitProgram(kExitOutputFailed);
   }
-  if (!Utf8OfWideLine(GetCommandLineW(), Line, sizeof Line)) {
-    RefuseCommandLine("agecut: the command line is not Unicode or longer than Windows hands a program");
-  }
-  TakeCommandLine(Line);
-  RunProgram();
 }

@@ -6,6 +6,7 @@
 // the persona's, applied by the driver. An entry is delivered when each of
 // its hidden, system and directory bits is in the mask; "." and ".." never.
 // The search is held until SearchEnd (FindClose).
+#include "platform/shared/break_gate.h"
 #include "platform/systems/win32/win32.h"
 #include "platform/platform.h"
 
@@ -61,7 +62,7 @@ int Deliver(WIN32_FIND_DATAW& found, SearchRecord& record) {
 }  // namespace
 
 int SearchFirst(const ShortString&, std::uint8_t mask, SearchRecord& record) {
-  CheckBreak();
+  BreakAtSearchStep();
   if (!OwnFilesKnown()) EndWithOwnFilesUnknown();
   SearchEnd(record);
   Mask = mask;
@@ -85,7 +86,7 @@ int SearchFirst(const ShortString&, std::uint8_t mask, SearchRecord& record) {
 }
 
 int SearchNext(SearchRecord& record) {
-  CheckBreak();
+  BreakAtSearchStep();
   if (Search == INVALID_HANDLE_VALUE) return kErrorNoMoreFiles;
   WIN32_FIND_DATAW found;
   if (!FindNextFileW(Search, &found)) {

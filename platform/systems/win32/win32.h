@@ -1,8 +1,10 @@
 // What the files of the Windows system offer one another. Calls run
-// process -> console, breaks, own_output, text; keyboard, search, files ->
-// console and breaks; keyboard -> files; search -> own_output, text,
-// judgement; files -> own_output, judgement, text; console and breaks call
-// each other; own_output -> console.
+// entry -> process, text; process -> console, breaks, own_output, text;
+// keyboard, search, files, console -> the break gate
+// (platform/shared/break_gate.h), which asks breaks by contract; keyboard
+// -> console, breaks (its event), files; search -> own_output, text,
+// judgement; files -> own_output, judgement, text; breaks -> console (the
+// last words); own_output -> console.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,14 @@ bool Utf8OfWideLine(const wchar_t* wide, char* out, int capacity);
 
 // ---- process.cpp ----------------------------------------------------------
 
+// Everything of the start before the command line: the break handler, the
+// console, the run's own files, the start directory (a directory that
+// cannot be read ends the run, exit code 74).
+void StartProcess();
+// Takes the current directory as the start directory; false where it
+// cannot be read.
+bool TakeStartDirectory();
+
 // The directory the run started in, as "\\?\" and its full path, with no
 // trailing backslash; its length in units.
 const wchar_t* StartDirectory(int& length);
@@ -48,16 +58,10 @@ void WriteBreakWords();
 
 // ---- breaks.cpp -----------------------------------------------------------
 
-// Installs the console control handler: Ctrl-C and Ctrl-Break are only
-// noted, and the run ends where the break contract of platform.h lets it.
+// Installs the console control handler: Ctrl-C and Ctrl-Break are taken to
+// the break gate, which ends the run at its safe points. BreakKeyPressed,
+// EndByBreak and EndByInterruption of the gate are defined here.
 void InstallBreakHandler();
-// Ends the run ("^C", exit 255) when a break is noted and not held.
-void CheckBreak();
-// The same where output is written: not while a break is held.
-void CheckBreakBeforeOutput();
-// From a deletion to the next line end a break waits.
-void HoldBreakUntilLineEnd();
-void LineEnded();
 // Signalled by the handler, so that a wait for a key wakes.
 HANDLE BreakEvent();
 
