@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/systems/posix/kernel.h"
+#include "platform/systems/linux/kernel.h"
 #include "tests/host/host_test.h"
 
 namespace e2e {

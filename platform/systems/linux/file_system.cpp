@@ -3,8 +3,8 @@
 // does not change during a run.
 #include <sys/vfs.h>
 
-#include "platform/systems/posix/file_system.h"
-#include "platform/systems/posix/kernel.h"
+#include "platform/systems/linux/file_system.h"
+#include "platform/systems/linux/kernel.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 // the clock and the files do not push each other's hours out.
 #include <ctime>
 
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/local_time.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/local_time.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/local_time.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/local_time.h"
 #include "platform/platform.h"
 
 namespace {

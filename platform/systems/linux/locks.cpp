@@ -54,11 +54,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
-#include "platform/systems/posix/errors.h"
-#include "platform/systems/posix/file_system.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/locks.h"
+#include "platform/systems/linux/errors.h"
+#include "platform/systems/linux/file_system.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/locks.h"
 
 namespace {
 

@@ -27,17 +27,17 @@
 #include <unistd.h>
 
 #include "platform/shared/break_gate.h"
-#include "platform/systems/posix/access.h"
-#include "platform/systems/posix/errors.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/local_time.h"
-#include "platform/systems/posix/locks.h"
-#include "platform/systems/posix/output.h"
-#include "platform/systems/posix/process.h"
-#include "platform/systems/posix/search.h"
-#include "platform/systems/posix/set_aside.h"
-#include "platform/systems/posix/watch.h"
+#include "platform/systems/linux/access.h"
+#include "platform/systems/linux/errors.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/local_time.h"
+#include "platform/systems/linux/locks.h"
+#include "platform/systems/linux/output.h"
+#include "platform/systems/linux/process.h"
+#include "platform/systems/linux/search.h"
+#include "platform/systems/linux/set_aside.h"
+#include "platform/systems/linux/watch.h"
 #include "platform/platform.h"
 
 namespace {

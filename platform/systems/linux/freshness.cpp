@@ -4,8 +4,8 @@
 // monotonic one: a coarse clock's tick alone is several milliseconds.
 #include <ctime>
 
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/kernel.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/kernel.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/access.h"
-#include "platform/systems/posix/errors.h"
-#include "platform/systems/posix/file_system.h"
-#include "platform/systems/posix/kernel.h"
+#include "platform/systems/linux/access.h"
+#include "platform/systems/linux/errors.h"
+#include "platform/systems/linux/file_system.h"
+#include "platform/systems/linux/kernel.h"
 
 namespace {
 

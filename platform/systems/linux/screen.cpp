@@ -18,12 +18,12 @@
 #include "platform/shared/break_gate.h"
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
-#include "platform/systems/posix/echo.h"
-#include "platform/systems/posix/invisible.h"
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/output.h"
-#include "platform/systems/posix/screen.h"
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/echo.h"
+#include "platform/systems/linux/invisible.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/output.h"
+#include "platform/systems/linux/screen.h"
+#include "platform/systems/linux/terminal.h"
 #include "platform/platform.h"
 
 namespace {

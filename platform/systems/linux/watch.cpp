@@ -30,10 +30,10 @@
 #include <signal.h>
 #include <sys/inotify.h>
 
-#include "platform/systems/posix/file_system.h"
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/set_aside.h"
-#include "platform/systems/posix/watch.h"
+#include "platform/systems/linux/file_system.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/set_aside.h"
+#include "platform/systems/linux/watch.h"
 
 namespace {
 

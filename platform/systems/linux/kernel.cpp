@@ -20,8 +20,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/errors.h"
-#include "platform/systems/posix/kernel.h"
+#include "platform/systems/linux/errors.h"
+#include "platform/systems/linux/kernel.h"
 
 namespace {
 

@@ -30,9 +30,9 @@
 #include <stdio.h>
 #include <sys/stat.h>
 
-#include "platform/systems/posix/errors.h"
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/set_aside.h"
+#include "platform/systems/linux/errors.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/set_aside.h"
 
 namespace {
 

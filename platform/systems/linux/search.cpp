@@ -21,10 +21,10 @@
 
 #include "platform/personas/persona.h"
 #include "platform/shared/break_gate.h"
-#include "platform/systems/posix/errors.h"
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/process.h"
-#include "platform/systems/posix/search.h"
+#include "platform/systems/linux/errors.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/process.h"
+#include "platform/systems/linux/search.h"
 #include "platform/platform.h"
 
 namespace {

@@ -12,8 +12,8 @@
 
 #include "platform/exit_codes.h"
 #include "platform/personas/persona.h"
-#include "platform/systems/posix/conventions.h"
-#include "platform/systems/posix/kernel.h"
+#include "platform/systems/linux/conventions.h"
+#include "platform/systems/linux/kernel.h"
 
 // AGECUT_VERSION: the project's version, set by the build.
 namespace {

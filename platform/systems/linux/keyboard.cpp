@@ -12,13 +12,13 @@
 #include <unistd.h>
 
 #include "platform/shared/break_gate.h"
-#include "platform/systems/posix/echo.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/output.h"
-#include "platform/systems/posix/screen.h"
-#include "platform/systems/posix/signals.h"
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/echo.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/output.h"
+#include "platform/systems/linux/screen.h"
+#include "platform/systems/linux/signals.h"
+#include "platform/systems/linux/terminal.h"
 #include "platform/platform.h"
 #include "platform/shared/scan_codes.h"
 

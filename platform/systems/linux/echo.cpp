@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/systems/posix/echo.h"
-#include "platform/systems/posix/kernel.h"
+#include "platform/systems/linux/echo.h"
+#include "platform/systems/linux/kernel.h"
 
 namespace {
 

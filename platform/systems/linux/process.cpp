@@ -15,14 +15,14 @@
 
 #include "platform/exit_codes.h"
 #include "platform/personas/persona.h"
-#include "platform/systems/posix/access.h"
-#include "platform/systems/posix/conventions.h"
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/output.h"
-#include "platform/systems/posix/process.h"
-#include "platform/systems/posix/screen.h"
-#include "platform/systems/posix/signals.h"
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/access.h"
+#include "platform/systems/linux/conventions.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/output.h"
+#include "platform/systems/linux/process.h"
+#include "platform/systems/linux/screen.h"
+#include "platform/systems/linux/signals.h"
+#include "platform/systems/linux/terminal.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <type_traits>
 
 #include "platform/shared/break_gate.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/signals.h"
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/signals.h"
+#include "platform/systems/linux/terminal.h"
 
 namespace {
 

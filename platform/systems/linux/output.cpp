@@ -10,10 +10,10 @@
 
 #include "platform/exit_codes.h"
 #include "platform/shared/break_gate.h"
-#include "platform/systems/posix/conventions.h"
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/output.h"
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/conventions.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/output.h"
+#include "platform/systems/linux/terminal.h"
 
 namespace {
 

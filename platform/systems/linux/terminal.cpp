@@ -7,8 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/kernel.h"
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/terminal.h"
 
 namespace {
 
