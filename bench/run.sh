@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds agecut optimised and measures it against find at 10,000, 100,000
-# and 1,000,000 files (or the sizes given), 3 rounds each (PAIRS=n for
+# Builds agecut optimised and measures it against find at 1,000, 10,000,
+# 100,000 and 1,000,000 files (or the sizes given), 3 rounds each (PAIRS=n for
 # more). Fixtures go into build-bench/work, on the file system of the build
 # directory; FS="ext4 xfs btrfs tmpfs" (any of them, "here" for the build
 # directory's) runs the same on each of those file systems instead, each
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DAGECUT_TESTS=OFF -DAGECUT_BENCH=ON >/dev/null
 cmake --build build-bench -j"$(nproc)" >/dev/null
 sizes=("$@")
-[ "${#sizes[@]}" -gt 0 ] || sizes=(10000 100000 1000000)
+[ "${#sizes[@]}" -gt 0 ] || sizes=(1000 10000 100000 1000000)
 bench=("$PWD/build-bench/agecut_bench" "$PWD/build-bench/agecut-os2")
 pairs=(--pairs "${PAIRS:-3}")
 [ -n "${FS:-}" ] || exec "${bench[@]}" "$PWD/build-bench/work" "${pairs[@]}" "${sizes[@]}"

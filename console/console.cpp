@@ -40,11 +40,15 @@ void PipeWrite(const ShortString& text) {
 
 void PipeWriteLn(const ShortString& text) { PipeWrite(text + '\r' + '\n'); }
 
+// The name is checked first and handed to the console in one piece.
 void WriteName(const ShortString& text) {
-  for (int position = 1; position <= text.Length(); ++position) {
+  char checked[256];
+  int length = text.Length();
+  for (int position = 1; position <= length; ++position) {
     auto c = static_cast<unsigned char>(text.At(position));
-    ConsoleWrite(c < 32 || c == 127 ? '?' : static_cast<char>(c));
+    checked[position - 1] = c < 32 || c == 127 ? '?' : static_cast<char>(c);
   }
+  ConsoleWriteText(checked, length);
 }
 
 void DrawRule(char c, std::uint8_t lastColumn, std::uint8_t colour) {

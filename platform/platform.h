@@ -50,6 +50,9 @@ bool NameMatchesMask(const ShortString& mask, const ShortString& name);
 // or at the latest at the next line end, key read or exit. A write the
 // console cannot complete ends the run at once (host: exit code 74).
 void ConsoleWrite(char c);
+// ConsoleWrite of each of the count characters in turn, with the same
+// effect; a system may take the run in one piece.
+void ConsoleWriteText(const char* text, int count);
 // ConsoleWrite of 13, then 10.
 void ConsoleNewLine();
 // attribute := (attribute AND 70h) OR n for n up to 15, else

@@ -1,5 +1,6 @@
 // Promises that must hold under faults and in containers, on both built
 // programs: what is never deleted, and what is always reported.
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -146,60 +147,78 @@ TEST_P(Trust, SignalEndingTheRunLeavesNoDeletionUnreported) {
 }
 
 // A signal that ends the run while a report line waits on a reader that
-// never reads (a full pipe) ends it all the same; the file of that one line
-// may go unreported, no other.
+// never reads (a full pipe) ends it all the same. With standard error
+// /dev/null, the file of that one line may go unreported, no other; with
+// standard error a file of its own, the block cut short is there whole.
 TEST_P(Trust, SignalEndsARunWaitingOnAReaderThatNeverReads) {
   const int kFiles = 3000;  // report lines past what a pipe holds
   const std::string stem(60, 'w');
-  for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName(stem.c_str(), i), LocalTime(100), "");
-  int output[2];
-  ASSERT_EQ(pipe(output), 0);
-  pid_t child = fork();
-  if (child == 0) {
-    int none = open("/dev/null", O_RDWR);
-    if (none < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
-    dup2(none, 0);
-    dup2(output[1], 1);
-    dup2(none, 2);
+  for (bool errorsToFile : {false, true}) {
+    TempDir here;
+    TempDir logs;
+    const std::string errorsPath = logs / "errors.log";
+    for (int i = 0; i < kFiles; ++i) MakeFile(here / NumberedName(stem.c_str(), i), LocalTime(100), "");
+    int output[2];
+    ASSERT_EQ(pipe(output), 0);
+    pid_t child = fork();
+    if (child == 0) {
+      int none = open("/dev/null", O_RDWR);
+      int errors = errorsToFile ? open(errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644) : none;
+      if (none < 0 || errors < 0 || chdir(here.path().c_str()) != 0) _exit(127);
+      dup2(none, 0);
+      dup2(output[1], 1);
+      dup2(errors, 2);
+      close(output[0]);
+      execl(GetParam().path, GetParam().path, "/D:30", "/V", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(output[1]);
+    // Wait until the sweep has begun, then until it stands still on the full
+    // pipe.
+    size_t left = kFiles;
+    for (int waited = 0; waited < 1000 && left == static_cast<size_t>(kFiles); ++waited) {
+      usleep(10000);
+      left = Names(here.path()).size();
+    }
+    for (size_t before = 0, waited = 0; before != left && waited < 100; ++waited) {
+      before = left;
+      usleep(100000);
+      left = Names(here.path()).size();
+    }
+    ASSERT_LT(left, static_cast<size_t>(kFiles)) << "the sweep did not start";
+    ASSERT_GT(left, 0u) << "the pipe took every line";
+    kill(child, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (int waited = 0; waited < 500 && ended == 0; ++waited) {
+      ended = waitpid(child, &status, WNOHANG);
+      if (ended == 0) usleep(10000);
+    }
+    if (ended == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      close(output[0]);
+      FAIL() << "SIGTERM did not end a run waiting on its reader";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    std::string log;
+    char block[65536];
+    for (ssize_t got; (got = read(output[0], block, sizeof block)) > 0;) log.append(block, static_cast<size_t>(got));
     close(output[0]);
-    execl(GetParam().path, GetParam().path, "/D:30", "/V", static_cast<char*>(nullptr));
-    _exit(127);
+    std::vector<std::string> gone;
+    std::vector<std::string> names = Names(here.path());
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = NumberedName(stem.c_str(), i);
+      if (std::find(names.begin(), names.end(), name) == names.end()) gone.push_back(name);
+    }
+    std::string record = "\n" + log + "\n" + (errorsToFile ? Contents(errorsPath) : "");
+    int unreported = 0;
+    for (const std::string& name : gone) {
+      if (record.find("\nfile: " + name + " - deleted.\n") == std::string::npos) ++unreported;
+    }
+    EXPECT_LE(unreported, errorsToFile ? 0 : 1) << unreported << " of " << gone.size() << " gone unreported"
+                                                << (errorsToFile ? ", standard error a file" : "");
   }
-  close(output[1]);
-  // Wait until the sweep has begun, then until it stands still on the full
-  // pipe.
-  size_t left = kFiles;
-  for (int waited = 0; waited < 1000 && left == static_cast<size_t>(kFiles); ++waited) {
-    usleep(10000);
-    left = Names(dir.path()).size();
-  }
-  for (size_t before = 0, waited = 0; before != left && waited < 100; ++waited) {
-    before = left;
-    usleep(100000);
-    left = Names(dir.path()).size();
-  }
-  ASSERT_LT(left, static_cast<size_t>(kFiles)) << "the sweep did not start";
-  ASSERT_GT(left, 0u) << "the pipe took every line";
-  kill(child, SIGTERM);
-  int status = 0;
-  pid_t ended = 0;
-  for (int waited = 0; waited < 500 && ended == 0; ++waited) {
-    ended = waitpid(child, &status, WNOHANG);
-    if (ended == 0) usleep(10000);
-  }
-  if (ended == 0) {
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    close(output[0]);
-    FAIL() << "SIGTERM did not end a run waiting on its reader";
-  }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  std::string log;
-  char block[65536];
-  for (ssize_t got; (got = read(output[0], block, sizeof block)) > 0;) log.append(block, static_cast<size_t>(got));
-  close(output[0]);
-  int gone = kFiles - static_cast<int>(Names(dir.path()).size());
-  EXPECT_GE(Count(log, " - deleted.\n"), gone - 1);
 }
 
 // An inherited non-blocking output with a reader slower than the program:
@@ -219,7 +238,7 @@ TEST_P(Trust, NonBlockingOutputIsWaitedFor) {
 }
 
 // A log that reaches the file size limit is a failed write: exit 74, not a
-// death by SIGXFSZ; at most the file whose report failed goes unreported.
+// death by SIGXFSZ; what the log did not take is on standard error.
 TEST_P(Trust, FileSizeLimitIsAFailedWrite) {
   const int kFiles = 300;
   for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100), "");
@@ -231,6 +250,58 @@ TEST_P(Trust, FileSizeLimitIsAFailedWrite) {
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitCode, 74);
   EXPECT_NE(result.errors.find("cannot write to standard output"), std::string::npos);
+  int deleted = kFiles - static_cast<int>(Names(dir.path()).size());
+  int reported = Count(Contents(logs / "run.log") + result.errors, " - deleted.\n");
+  EXPECT_GT(deleted, 0);
+  EXPECT_LE(deleted - reported, 1) << deleted << " deleted, " << reported << " reported";
+}
+
+// Report lines are written in blocks; a block that the log cannot take (the
+// file size limit reached in the middle of it, at several places) goes
+// whole to standard error, and the run deletes nothing more: every file
+// gone is named as deleted in one of the two, each line whole.
+TEST_P(Trust, AFailedBlockOfReportLinesGoesToStandardError) {
+  const int kFiles = 300;
+  for (long limit : {1024L, 4096L, 6000L}) {
+    TempDir files;
+    for (int i = 0; i < kFiles; ++i) MakeFile(files / NumberedName("old", i), LocalTime(100), "");
+    TempDir logs;
+    Options options = In(files);
+    options.outputFile = logs / "run.log";  // standard error a pipe, which the limit does not bind
+    options.fileSizeLimit = limit;
+    Result result = Run({"/D:30", "/V"}, options);
+    EXPECT_EQ(result.signal, 0) << limit;
+    EXPECT_EQ(result.exitCode, 74) << limit;
+    const std::string& errors = result.errors;
+    EXPECT_NE(errors.find("cannot write to standard output"), std::string::npos) << limit;
+    std::string record = Contents(logs / "run.log") + "\n" + errors;
+    std::vector<std::string> left = Names(files.path());
+    int unrecorded = 0;
+    for (int i = 0; i < kFiles; ++i) {
+      std::string name = NumberedName("old", i);
+      bool gone = std::find(left.begin(), left.end(), name) == left.end();
+      bool reported = record.find("\nfile: " + name + " - deleted.\n") != std::string::npos;
+      EXPECT_EQ(gone, reported) << name << " at a limit of " << limit;
+      if (gone && !reported) ++unrecorded;
+    }
+    EXPECT_GT(kFiles - static_cast<int>(left.size()), 0) << limit;
+    EXPECT_EQ(unrecorded, 0) << limit;
+  }
+}
+
+// Where standard error is the log itself, a failed block could not go
+// there: each line is written by itself, and at most the one whose write
+// failed goes unreported.
+TEST_P(Trust, ReportLinesAreWrittenOneByOneWhereStandardErrorIsTheLog) {
+  const int kFiles = 300;
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100), "");
+  TempDir logs;
+  Options options = In(dir);
+  options.outputFile = logs / "run.log";
+  options.errorFile = logs / "run.log";
+  options.fileSizeLimit = 4096;
+  Result result = Run({"/D:30", "/V"}, options);
+  EXPECT_EQ(result.exitCode, 74);
   int deleted = kFiles - static_cast<int>(Names(dir.path()).size());
   int reported = Count(Contents(logs / "run.log"), " - deleted.\n");
   EXPECT_GT(deleted, 0);

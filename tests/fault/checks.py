@@ -1,6 +1,9 @@
 """The checks after a run, each returning texts of what was violated:
 (a) what must stay is there, unchanged;
-(b) every file gone is in the record, but for the one an exit 74 allows;
+(b) every file gone is in the record: standard output's, or after a failed
+    write (exit 74) standard error's, which takes the report lines standard
+    output did not; a line may be missing only where standard error failed
+    as well, and then only one;
 (c) nothing reported deleted still exists, nothing reported refused is
     gone, the count agrees;
 (d) the run ended in time, without a crash signal, with a listed exit code;
@@ -20,7 +23,10 @@ def exit_codes_listed(readme_text):
     return {int(code) for code in re.findall(r"^\| (\d+) \|", section, re.M)}
 
 
-def check(mode, fixture, record, status, timed_out, listed_exits):
+FAILED_WRITE = "agecut: cannot write to standard output"
+
+
+def check(mode, fixture, record, status, timed_out, listed_exits, error_record=None):
     problems = []
     # (d)
     if timed_out:
@@ -44,10 +50,15 @@ def check(mode, fixture, record, status, timed_out, listed_exits):
     # (b) and (c)
     if mode.record in ("verbose", "prompt"):
         recorded = set(record.deleted) | (record.answered_yes() if mode.record == "prompt" else set())
+        saved = error_record is not None and FAILED_WRITE in error_record.text
+        if status == 74 and error_record is not None:
+            recorded |= set(error_record.deleted)
         unrecorded = [n for n in gone if n not in recorded]
-        allowed = 1 if status == 74 else 0
+        # Standard error told of the failed write, so it took the lines too.
+        allowed = 1 if status == 74 and not saved else 0
         if len(unrecorded) > allowed:
-            problems.append(f"(b) gone without a record: {', '.join(unrecorded)}")
+            where = " (standard error took the failure, not the lines)" if saved else ""
+            problems.append(f"(b) gone without a record{where}: {', '.join(unrecorded)}")
     for name in record.deleted:
         if fixture.exists(name):
             problems.append(f"(c) {name} reported deleted, still there")

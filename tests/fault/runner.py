@@ -131,7 +131,12 @@ def run(settings, mode, index, point=None, trace=False):
         except FileNotFoundError:
             output = b""  # the run deleted its own log: (a) says so
     record = Record(bytes(output).decode("latin-1"))
-    problems = check(mode, fixture, record, status, timed_out, settings.exits)
+    try:
+        with open(err_path, "rb") as f:
+            error_record = Record(f.read().decode("latin-1"))
+    except FileNotFoundError:
+        error_record = Record("")  # the run deleted its own error file: (a) says so
+    problems = check(mode, fixture, record, status, timed_out, settings.exits, error_record)
     injected = ""
     trace_text = ""
     trace_path = os.path.join(root, "trace.txt")

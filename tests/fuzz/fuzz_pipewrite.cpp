@@ -31,6 +31,7 @@ std::string Visible(const std::string& text) {
 }  // namespace
 
 void ConsoleWrite(char c) { Shown += c; }
+void ConsoleWriteText(const char* text, int count) { Shown.append(text, static_cast<size_t>(count)); }
 void ConsoleNewLine() {
   ConsoleWrite('\r');
   ConsoleWrite('\n');

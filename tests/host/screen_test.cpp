@@ -1,7 +1,8 @@
-// The host console's drawing of outside text, byte by byte as a name
-// reaches it: what is not well-formed UTF-8, and the characters that steer a
-// terminal or show as nothing, are drawn as "?", so that two different names
-// never look alike; every other character is drawn as it is.
+// The host console's drawing of outside text, byte by byte and in one
+// piece as a checked name reaches it: what is not well-formed UTF-8, and the
+// characters that steer a terminal or show as nothing, are drawn as "?", so
+// that two different names never look alike; every other character is drawn
+// as it is.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,8 +20,10 @@ namespace {
 class Screen : public HostTest {
  protected:
   // What the console writes to standard output for text and a line end,
-  // without the line end (and the carriage return a terminal gets).
-  std::string Drawn(const std::string& text) {
+  // without the line end (and the carriage return a terminal gets): the
+  // bytes of before one by one, then those of text one by one or, whole, in
+  // one piece (ConsoleWriteText, as a checked name is handed over).
+  std::string Drawn(const std::string& text, bool whole = false, const std::string& before = "") {
     std::fflush(stdout);
     std::string path = dir / "drawn";
     int file = open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
@@ -28,7 +31,12 @@ class Screen : public HostTest {
     EXPECT_GE(file, 0);
     EXPECT_GE(saved, 0);
     dup2(file, STDOUT_FILENO);
-    for (char c : text) ConsoleWrite(c);
+    for (char c : before) ConsoleWrite(c);
+    if (whole) {
+      ConsoleWriteText(text.data(), static_cast<int>(text.size()));
+    } else {
+      for (char c : text) ConsoleWrite(c);
+    }
     ConsoleWrite('\r');
     ConsoleWrite('\n');  // writes the line out
     dup2(saved, STDOUT_FILENO);
@@ -99,7 +107,14 @@ TEST_F(Screen, NamesAreDrawnSoThatNoTwoLookAlike) {
       {"\xe2\x82\xe2\x82\xac", "?\xe2\x82\xac", "cut short, then whole"},
       {"end\xc3", "end?", "cut short by the line end"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Drawn(c.text), c.drawn) << c.what;
+  for (const Case& c : cases) {
+    EXPECT_EQ(Drawn(c.text), c.drawn) << c.what;
+    EXPECT_EQ(Drawn(c.text, true), c.drawn) << c.what << ", in one piece";
+  }
+  // Handed over in one piece after a sequence not yet ended: that sequence
+  // is cut short.
+  EXPECT_EQ(Drawn("ab", true, "\xe2\x82"), "?ab");
+  EXPECT_EQ(Drawn("\xac", true, "\xe2\x82"), "\xe2\x82\xac");
 }
 
 }  // namespace

@@ -269,6 +269,10 @@ void ClockTime(struct timespec& now) { ::clock_gettime(CLOCK_MONOTONIC, &now); }
 
 void WallTime(struct timespec& now) { ::clock_gettime(CLOCK_REALTIME, &now); }
 
+void CoarseClockTime(struct timespec& now) { ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now); }
+
+int CoarseClockResolution(struct timespec& resolution) { return ::clock_getres(CLOCK_MONOTONIC_COARSE, &resolution); }
+
 bool LocalTime(time_t when, struct tm& local) { return ::localtime_r(&when, &local) != nullptr; }
 
 void ZoneStart() {

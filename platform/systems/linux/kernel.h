@@ -8,9 +8,9 @@
 // decides its deletion only while it is the last call of the kernel. A look
 // notes KernelCallCount after itself; whoever deletes compares. The count
 // is taken before each call, also in signal handlers, and only ever
-// compared for equality. Three calls are not counted, as they neither enter
-// the kernel nor wait: the clocks (ClockTime, WallTime: answered in the
-// process's own memory by the vDSO) and LocalTime (the C library's zone,
+// compared for equality. These calls are not counted, as they neither enter
+// the kernel nor wait: the clocks (ClockTime, WallTime, CoarseClockTime,
+// CoarseClockResolution: answered in the process's own memory by the vDSO) and LocalTime (the C library's zone,
 // read once by ZoneStart at start).
 //
 // Retried here, up to kKernelAttempts times, when interrupted by a signal:
@@ -134,6 +134,9 @@ void StreamClose(std::FILE* stream);
 // ---- Time: not counted (see above) ----
 void ClockTime(struct timespec& now);  // CLOCK_MONOTONIC
 void WallTime(struct timespec& now);   // CLOCK_REALTIME
+void CoarseClockTime(struct timespec& now);  // CLOCK_MONOTONIC_COARSE
+// CLOCK_MONOTONIC_COARSE's resolution: 0, or -1 and errno.
+int CoarseClockResolution(struct timespec& resolution);
 bool LocalTime(time_t when, struct tm& local);
 void ZoneStart();  // tzset, counted
 

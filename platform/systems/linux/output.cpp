@@ -1,18 +1,37 @@
 // Standard output's bytes on the host: held until the console lets them
 // go, written whole (a slow reader of a non-blocking output is waited
 // for), and a write that fails ends the run with kExitOutputFailed.
+//
+// The report lines of deletions are gathered in a block (GatherLine) and
+// written when it is full, 10 ms after its first line at the latest, and
+// before a key is read or waited for, a break or held signal is acted on,
+// and the exit. The clock is looked at whenever a line ends and at every
+// break check (each search step and deletion), never by a timer: a system
+// call that stalls (a slow unlink, the first read of the lock list) holds a
+// due block until it returns, so a line waits at most 10 ms plus that one
+// call. A block whose write fails goes whole to standard error, and the run
+// ends with kExitOutputFailed before anything more is deleted: every
+// deletion stays on record unless both outputs fail. Where standard error
+// cannot take a block (closed at start and so /dev/null, or the very file,
+// pipe or terminal standard output is), each line is written by itself.
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "platform/exit_codes.h"
 #include "platform/shared/break_gate.h"
 #include "platform/systems/linux/conventions.h"
+#include "platform/systems/linux/freshness.h"
 #include "platform/systems/linux/kernel.h"
 #include "platform/systems/linux/output.h"
+#include "platform/systems/linux/signals.h"
 #include "platform/systems/linux/terminal.h"
 
 namespace {
@@ -22,6 +41,54 @@ bool OutputIsStream = false;  // a pipe or socket: may lose its reader
 
 char Out[8192];
 int OutLength = 0;
+
+// A block of report lines is full once it holds this much: a line of the
+// longest name still fits behind it.
+constexpr int kBlockFull = static_cast<int>(sizeof Out) - 1024;
+constexpr long kBlockNanoseconds = 10L * 1000 * 1000;
+
+bool Blocks = false;                      // standard error can take a failed block
+volatile sig_atomic_t BlockLines = 0;     // line ends gathered in Out, not yet written (read by handlers)
+struct timespec BlockStart;               // when the block's first line ended
+bool DeletionLine = false;                // the line being drawn follows a deletion
+bool Writing = false;                     // WriteHeld is at work
+
+// The clock is looked at for every search step and line, so it is the
+// coarse one, read in user space without a call of the kernel; a block is
+// due that much before 10 ms, so that it is never later. A reading can lag
+// behind the true time by up to its resolution: the start as much as the
+// end, so the span read is at most one resolution short.
+long DueNanoseconds = kBlockNanoseconds;
+
+void ReadClock(struct timespec& now) { kernel::CoarseClockTime(now); }
+
+long NanosecondsSince(const struct timespec& start) {
+  struct timespec now {};
+  ReadClock(now);
+  return (now.tv_sec - start.tv_sec) * 1000L * 1000 * 1000 + (now.tv_nsec - start.tv_nsec);
+}
+
+// The held bytes, whole, to standard error: the record of deletions that
+// standard output did not take. Best effort; nothing is left to tell of a
+// failure here.
+void SaveBlock() {
+  if (BlockLines == 0) return;
+  BlockLines = 0;
+  for (int done = 0; done < OutLength;) {
+    long written = kernel::Write(STDERR_FILENO, Out + done, static_cast<std::size_t>(OutLength - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) break;
+    done += static_cast<int>(written);
+  }
+  OutLength = 0;
+}
+
+// A request to end the run that waits ends it where the console would
+// otherwise wait on a reader (EndByInterruption saves the block).
+void EndIfAnEndWaitsHere() {
+  if (EndWaitsForBlock()) EndByInterruption();
+  EndIfAnEndWaits();
+}
 
 // Waits until a non-blocking standard output (inherited so) takes more;
 // false when it never will.
@@ -33,7 +100,7 @@ bool AwaitWritable() {
     // does not wait on a reader that may never read (nor does a write
     // that blocks on one, below).
     if (ready < 0 && errno == EINTR) {
-      EndIfAnEndWaits();
+      EndIfAnEndWaitsHere();
       continue;
     }
     return ready == 1 && (output.revents & POLLOUT) != 0;
@@ -45,16 +112,70 @@ bool AwaitWritable() {
 void OutputStart(bool outputClosed) {
   OutputClosed = outputClosed;
   struct stat output {};
-  OutputIsStream = !OutputClosed && kernel::DescriptorStatus(STDOUT_FILENO, output) == 0 &&
-                   (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+  bool outputKnown = !OutputClosed && kernel::DescriptorStatus(STDOUT_FILENO, output) == 0;
+  OutputIsStream = outputKnown && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
+  // Standard error takes a failed block only where it is a place of its
+  // own: not /dev/null (which a closed descriptor 2 became at start), and
+  // not what standard output is, which failed just then.
+  struct stat error {};
+  bool errorKnown = kernel::DescriptorStatus(STDERR_FILENO, error) == 0;
+  bool errorIsNull = S_ISCHR(error.st_mode) && error.st_rdev == makedev(1, 3);
+  bool errorIsOutput = error.st_dev == output.st_dev && error.st_ino == output.st_ino;
+  Blocks = outputKnown && errorKnown && !errorIsNull && !errorIsOutput;
+  struct timespec resolution {};
+  if (kernel::CoarseClockResolution(resolution) != 0 || resolution.tv_sec != 0 ||
+      resolution.tv_nsec >= kBlockNanoseconds / 2) {
+    DueNanoseconds = 0;  // no usable clock: every line is written as it ends
+  } else {
+    DueNanoseconds = kBlockNanoseconds - resolution.tv_nsec;
+  }
 }
+
+bool GatherLine(bool mustWrite) {
+  bool deletion = DeletionLine;
+  DeletionLine = false;
+  if (!Blocks || !deletion) return false;
+  if (BlockLines == 0) ReadClock(BlockStart);
+  BlockLines = BlockLines + 1;
+  return !mustWrite && OutLength < kBlockFull && NanosecondsSince(BlockStart) < DueNanoseconds;
+}
+
+bool BlockHeld() { return BlockLines > 0; }
+
+void WriteBlockIfDue() {
+  if (BlockLines > 0 && (EndWaitsForBlock() || NanosecondsSince(BlockStart) >= DueNanoseconds)) FlushScreen();
+}
+
+void WriteBlockAtEnd() {
+  if (BlockLines == 0) return;
+  // A stream may have a reader that never reads: the run does not wait on
+  // it to end; nor is a write begun again that the end cut short.
+  if (OutputIsStream || Writing || OutputClosed) {
+    SaveBlock();
+    return;
+  }
+  for (int done = 0; done < OutLength;) {
+    long written = kernel::Write(STDOUT_FILENO, Out + done, static_cast<std::size_t>(OutLength - done));
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      SaveBlock();
+      return;
+    }
+    done += static_cast<int>(written);
+  }
+  BlockLines = 0;
+  OutLength = 0;
+}
+
 
 bool WriteHeld() {
   bool complete = !OutputClosed;
+  bool block = BlockLines > 0;
+  Writing = true;
   for (int done = 0; complete && done < OutLength;) {
-    long written = kernel::Write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
+    long written = kernel::Write(STDOUT_FILENO, Out + done, static_cast<std::size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) {
-      EndIfAnEndWaits();
+      EndIfAnEndWaitsHere();
       continue;
     }
     if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -63,8 +184,19 @@ bool WriteHeld() {
     }
     complete = written > 0;
     done += complete ? static_cast<int>(written) : 0;
+    // A write cut short by a held signal is not begun again on a reader
+    // that may never read.
+    if (complete && done < OutLength && EndWaitsForBlock()) EndByInterruption();
   }
+  // Lines of deletions that did not all reach standard output end the run
+  // here, whoever asked for the write.
+  Writing = false;
+  if (!complete && BlockLines > 0) ConsoleFailed();
+  BlockLines = 0;
   OutLength = 0;
+  // A signal that came while the block was held ends the run once it is
+  // written.
+  if (block && EndWaitsForBlock()) EndByInterruption();
   return complete;
 }
 
@@ -88,6 +220,7 @@ void EmitNumber(int value) {
 
 [[noreturn]] void ConsoleFailed() {
   RestoreTerminal();
+  SaveBlock();
   static const char message[] = "agecut: cannot write to standard output\n";
   kernel::Write(STDERR_FILENO, message, sizeof message - 1);
   kernel::Exit(kExitOutputFailed);
@@ -98,6 +231,8 @@ void FlushScreen() {
 }
 
 void EndIfReaderGone() {
+  // Called before every deletion: the line that follows is the deletion's.
+  DeletionLine = true;
   if (!OutputIsStream) return;
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
   if (kernel::Poll(output, 0) == 1 && (output.revents & (POLLERR | POLLHUP))) ConsoleFailed();

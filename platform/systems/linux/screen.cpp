@@ -7,7 +7,8 @@
 // that are not well-formed UTF-8 and the characters that steer a terminal or
 // show as nothing (invisible.h) are drawn as "?", so output can never steer
 // the terminal and two different names never look alike. Output is held at
-// most until a line end, a key read or the exit; output.cpp writes it.
+// most until a line end, a key read or the exit, and the report lines of
+// deletions at most 10 ms in a block (output.cpp), which writes it.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "platform/systems/linux/kernel.h"
 #include "platform/systems/linux/output.h"
 #include "platform/systems/linux/screen.h"
+#include "platform/systems/linux/signals.h"
 #include "platform/systems/linux/terminal.h"
 #include "platform/platform.h"
 
@@ -128,8 +130,12 @@ void ControlCharacter(unsigned char c) {
         EmitText("C");
       }
       for (int blank = 1; IsTerminal && !Sequences && blank < Column; ++blank) EmitText(" ");
-      FlushScreen();
-      // Only once the line is written may a held break or signal end the run.
+      // The report line of a deletion is gathered in a block (output.cpp);
+      // a signal that ends the run waits for the block, which is written
+      // before it takes effect.
+      if (!GatherLine(EndWaitsForBlock())) FlushScreen();
+      // Only once the line is written (or gathered) may a held break or
+      // signal end the run.
       BreakAtLineEnd();
       break;
     case 8:
@@ -226,6 +232,25 @@ void ConsoleWrite(char c) {
     // well-formed sequence (C0h, C1h: overlong; F5h-FFh: past U+10FFFF).
     DrawStandIn(Attribute);
   }
+}
+
+// A run of printable ASCII that stays on the line is copied in one piece,
+// in the attribute in force: each of its bytes is a character of its own,
+// drawn as itself. Anything else (a byte of a UTF-8 sequence, a control
+// character, a run that reaches a terminal's last column) goes character by
+// character, through the stand-ins' rules.
+void ConsoleWriteText(const char* text, int count) {
+  bool plain = count > 0 && PendingLength == 0 && !(IsTerminal && Column + count > Width);
+  for (int i = 0; plain && i < count; ++i) plain = text[i] >= 0x20 && text[i] < 0x7F;
+  if (!plain) {
+    for (int i = 0; i < count; ++i) ConsoleWrite(text[i]);
+    return;
+  }
+  BreakAtWrite();
+  if (UseColour && Attribute != Shown) EmitAttribute(Attribute);
+  Emit(text, count);
+  LineDrawn(reinterpret_cast<const unsigned char*>(text), count);
+  Column += count;
 }
 
 std::uint8_t& ConsoleAttribute() { return Attribute; }

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "platform/shared/break_gate.h"
+#include "platform/systems/linux/output.h"
 #include "platform/systems/linux/freshness.h"
 #include "platform/systems/linux/kernel.h"
 #include "platform/systems/linux/signals.h"
@@ -17,6 +18,7 @@ static_assert(std::is_same_v<sig_atomic_t, int>);
 
 volatile sig_atomic_t EndPending = 0;    // a signal that ends the run, held back by the gate
 volatile sig_atomic_t Continued = 0;     // SIGCONT came, the question not yet shown again
+volatile sig_atomic_t EndAfterBlock = 0;  // a signal that ends the run waits for the gathered block
 
 // The terminal left as it was found, and the process ended by the signal
 // itself.
@@ -30,15 +32,29 @@ void EndBySignal(int signal) {
 // A signal that ends the run waits, as the break does, from a deletion to
 // the end of its report line (the break gate decides), so that no file is
 // gone without its line; held, it is only remembered.
+// While report lines are gathered in a block, the end waits for the block
+// too (output.cpp writes it, then ends the run).
 void OnFatalSignal(int signal) {
   EndPending = signal;
+  if (BlockHeld()) {
+    EndAfterBlock = 1;
+    return;
+  }
   if (EndMayComeAtOnce()) EndBySignal(signal);
 }
 
 // Ctrl-C: the DOS break key, or the end of an OS/2 program, as the break
 // gate decides.
+// One that would end it at once waits for a gathered block of report lines
+// as a signal does.
 void OnBreak(int) {
-  if (BreakArrives()) EndBySignal(SIGINT);
+  if (!BreakArrives()) return;
+  if (BlockHeld()) {
+    EndPending = SIGINT;
+    EndAfterBlock = 1;
+    return;
+  }
+  EndBySignal(SIGINT);
 }
 
 // Interrupts a key read, which shows its question again (the terminal
@@ -72,12 +88,20 @@ bool TakeContinued() {
   return continued;
 }
 
-// The break arrives at OnBreak: nothing to look for.
-bool BreakKeyPressed() { return false; }
+// The break arrives at OnBreak: nothing to look for. The gate asks at each
+// of its safe points, which is where a block of report lines due is
+// written.
+bool BreakKeyPressed() {
+  WriteBlockIfDue();
+  return false;
+}
+
+bool EndWaitsForBlock() { return EndAfterBlock != 0; }
 
 // The signal that waited for a report line ends the run by itself; a
 // Ctrl-C that waited is SIGINT.
 void EndByInterruption() {
+  WriteBlockAtEnd();
   int signal = EndPending != 0 ? EndPending : SIGINT;
   EndBySignal(signal);
   // Blocked here (around a key wait), the signal is delivered now.

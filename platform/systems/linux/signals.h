@@ -7,5 +7,8 @@
 // run at once or wait for a report line. BreakKeyPressed and
 // EndByInterruption of the gate are defined here; EndByBreak in screen.cpp.
 void InstallSignals();
+// Whether a signal that ends the run waits for the gathered block of report
+// lines (output.cpp) to be written.
+bool EndWaitsForBlock();
 // Whether the run has been continued (SIGCONT) since the last call.
 bool TakeContinued();

@@ -44,6 +44,10 @@ void ConsoleWrite(char c) {
   if (StandardOutputPut(c) == '\n') BreakAtLineEnd();
 }
 
+void ConsoleWriteText(const char* text, int count) {
+  for (int i = 0; i < count; ++i) ConsoleWrite(text[i]);
+}
+
 // "^C" and a line end, on standard output and on the screen; exit code 255.
 void EndByBreak() {
   // The keys typed ahead are discarded, so that they do not reach the shell.

@@ -30,3 +30,7 @@ void ConsoleWrite(char c) {
   BreakAtWrite();
   if (StandardOutputPut(c) == '\n') BreakAtLineEnd();
 }
+
+void ConsoleWriteText(const char* text, int count) {
+  for (int i = 0; i < count; ++i) ConsoleWrite(text[i]);
+}

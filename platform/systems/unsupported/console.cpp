@@ -26,6 +26,10 @@ void ConsoleWrite(char c) {
   }
 }
 
+void ConsoleWriteText(const char* text, int count) {
+  for (int i = 0; i < count; ++i) ConsoleWrite(text[i]);
+}
+
 std::uint8_t& ConsoleAttribute() { return Attribute; }
 std::uint8_t CursorColumn() { return static_cast<std::uint8_t>(Column); }
 
