@@ -59,8 +59,8 @@ install(FILES ${agecut_docs}/agecut.1.gz ${agecut_links}/man1/agecut-dos.1.gz ${
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${agecut_docs}/copyright ${agecut_docs}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
-# The Debian package is made of a POSIX host system's tree only.
-if(NOT AGECUT_HOST_SYSTEM STREQUAL "posix")
+# The Debian package is made of the Linux host system's tree only.
+if(NOT AGECUT_HOST_SYSTEM STREQUAL "linux")
   return()
 endif()
 set(CPACK_PACKAGE_NAME agecut)

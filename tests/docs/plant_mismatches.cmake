@@ -68,10 +68,10 @@ plant(${check} DOC [==[ and `platform/personas/wildcards.cpp` use `platform/shar
 # Another reader of the break rule; a system that calls the break gate left
 # out; a system that does not read the search rule, named as one that does.
 plant(${check} DOC [==[read by the break gate alone (`platform/shared/break_gate.cpp`)]==]
-  [==[read by the break gate alone (`platform/systems/posix/signals.cpp`)]==])
-plant(${check} DOC [==[which `posix`, `realdos`, `realos2` and `win32` call]==]
-  [==[which `posix`, `realdos` and `realos2` call]==])
-plant(${check} DOC [==[is read by `posix` and `realos2` where]==] [==[is read by `posix`, `realdos` and `realos2` where]==])
+  [==[read by the break gate alone (`platform/systems/linux/signals.cpp`)]==])
+plant(${check} DOC [==[which `linux`, `realdos`, `realos2` and `win32` call]==]
+  [==[which `linux`, `realdos` and `realos2` call]==])
+plant(${check} DOC [==[is read by `linux` and `realos2` where]==] [==[is read by `linux`, `realdos` and `realos2` where]==])
 
 # ---- The README's first commands and its prerequisites ---------------------
 set(check check_readme.cmake)

@@ -20,12 +20,12 @@
 #include <unistd.h>
 
 #include "platform/personas/persona.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/local_time.h"
-#include "platform/systems/posix/locks.h"
-#include "platform/systems/posix/process.h"
-#include "platform/systems/posix/set_aside.h"
-#include "platform/systems/posix/watch.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/local_time.h"
+#include "platform/systems/linux/locks.h"
+#include "platform/systems/linux/process.h"
+#include "platform/systems/linux/set_aside.h"
+#include "platform/systems/linux/watch.h"
 #include "platform/platform.h"
 #include "tests/support/e2e_support.h"
 #include "tests/support/texts.h"

@@ -7,7 +7,7 @@
 #include <ftw.h>
 #include <gtest/gtest.h>
 
-#include "platform/systems/posix/local_time.h"
+#include "platform/systems/linux/local_time.h"
 #include "tests/support/e2e_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/systems/posix/invisible.h"
+#include "platform/systems/linux/invisible.h"
 
 namespace checks {
 namespace {

@@ -6,7 +6,8 @@
 // the clock and the files do not push each other's hours out.
 #include <ctime>
 
-#include "platform/systems/posix/local_time.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/local_time.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ long long DaysFromCivil(long long year, int month, int day) {
 // (the "right/" zones), and cannot hold within a leap second.
 bool ArithmeticOffset(time_t when, long& offset) {
   struct tm local {};
-  if (localtime_r(&when, &local) == nullptr || local.tm_sec > 59) return false;
+  if (!kernel::LocalTime(when, local) || local.tm_sec > 59) return false;
   long long seconds = DaysFromCivil(local.tm_year + 1900LL, local.tm_mon + 1, local.tm_mday) * 86400 +
                       local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   offset = static_cast<long>(seconds - when);
@@ -62,7 +63,7 @@ HostLocalTime LocalFields(time_t when, OffsetCache& cache) {
     if (cache.hour[slot] == hour) return FieldsOf(static_cast<long long>(when) + cache.offset[slot]);
   }
   struct tm local {};
-  if (localtime_r(&when, &local) == nullptr) {
+  if (!kernel::LocalTime(when, local)) {
     // Beyond what the C library can convert: the far side of its range.
     return when > 0 ? HostLocalTime{kYearAhead, 12, 31, 23, 59, 59, 0} : HostLocalTime{kYearBehind, 1, 1, 0, 0, 0, 0};
   }

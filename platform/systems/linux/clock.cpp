@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <ctime>
 
-#include "platform/systems/posix/local_time.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/local_time.h"
 #include "platform/platform.h"
 
 namespace {
@@ -27,17 +28,19 @@ long long Ns(const struct timespec& t) { return t.tv_sec * kNsPerSecond + t.tv_n
 }  // namespace
 
 DateReading ReadDate() {
-  HostLocalTime local = LocalFields(time(nullptr), ClockHour);
+  struct timespec now {};
+  kernel::WallTime(now);
+  HostLocalTime local = LocalFields(now.tv_sec, ClockHour);
   return DateReading{static_cast<std::uint16_t>(local.year), static_cast<std::uint8_t>(local.month),
                      static_cast<std::uint8_t>(local.day), static_cast<std::uint8_t>(local.weekday)};
 }
 
 ClockReading ReadClock() {
   struct timespec monotonic {};
-  clock_gettime(CLOCK_MONOTONIC, &monotonic);
+  kernel::ClockTime(monotonic);
   if (!ClockStarted) {
     struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
+    kernel::WallTime(now);
     HostLocalTime local = LocalFields(now.tv_sec, ClockHour);
     StartOfDayNs = (local.hour * 3600LL + local.minute * 60LL + local.second) * kNsPerSecond + now.tv_nsec;
     StartMonotonic = monotonic;

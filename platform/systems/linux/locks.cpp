@@ -58,13 +58,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "platform/systems/posix/errors.h"
-#include "platform/systems/posix/file_system.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/locks.h"
-#include "platform/systems/posix/search.h"
+#include "platform/systems/linux/errors.h"
+#include "platform/systems/linux/file_system.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/locks.h"
+#include "platform/systems/linux/search.h"
 
 namespace {
 
@@ -86,40 +86,31 @@ constexpr long kWorthTheList = 2000;
 enum class Way { Undecided, List, Ask };
 Way LockWay = Way::Undecided;
 
-// The local file systems whose lock list names files by the inode number
-// that lstat gives.
-bool InodesMatchTheList(unsigned long type) {
-  switch (type) {
-    case kFsExt: case kFsXfs: case kFsBtrfs: case kFsTmpfs:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The device the kernel's list names the directory's file system by.
 bool DeviceOfDirectory() {
   struct statx directory {};
-  if (statx(AT_FDCWD, ".", 0, STATX_MNT_ID, &directory) != 0 || !(directory.stx_mask & STATX_MNT_ID)) return false;
-  FILE* mounts = std::fopen("/proc/self/mountinfo", "re");
+  if (kernel::ExtendedStatus(".", 0, STATX_MNT_ID, directory) != 0 || !(directory.stx_mask & STATX_MNT_ID)) {
+    return false;
+  }
+  std::FILE* mounts = kernel::StreamOpen("/proc/self/mountinfo");
   if (mounts == nullptr) return false;
   char line[4096];
   bool found = false;
-  while (!found && std::fgets(line, sizeof line, mounts) != nullptr) {
+  while (!found && kernel::StreamLine(mounts, line, sizeof line)) {
     unsigned long long id = 0;
     found = std::sscanf(line, "%llu %*u %u:%u", &id, &ListMajor, &ListMinor) == 3 && id == directory.stx_mnt_id;
   }
-  std::fclose(mounts);
+  kernel::StreamClose(mounts);
   return found;
 }
 
 bool InitialPidNamespaceWithItsProc() {
   char link[64] = {};
-  if (readlink("/proc/self/ns/pid", link, sizeof link - 1) < 0) return false;
+  if (kernel::ReadLink("/proc/self/ns/pid", link, sizeof link) < 0) return false;
   if (std::strcmp(link, "pid:[4026531836]") != 0) return false;
   char self[32] = {};
-  if (readlink("/proc/self", self, sizeof self - 1) < 0) return false;
-  return std::strtol(self, nullptr, 10) == getpid();
+  if (kernel::ReadLink("/proc/self", self, sizeof self) < 0) return false;
+  return std::strtol(self, nullptr, 10) == kernel::ProcessId();
 }
 
 // The longest line the kernel writes to the list ("N: TYPE MODE ACCESS PID
@@ -141,26 +132,25 @@ bool ReadList() {
 }
 
 bool ReadOnce() {
-  KernelCalled();
   ListReadAt = Now();  // the list shows no lock taken after this moment
   LockCount = 0;
   static char buffer[16384];
   // What one read can hand out: a page of the kernel's, or the buffer.
-  long page = sysconf(_SC_PAGESIZE);
+  long page = kernel::PageSize();
   long most = page > 0 && page < static_cast<long>(sizeof buffer) ? page : static_cast<long>(sizeof buffer);
-  int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  int fd = kernel::Open("/proc/locks", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  ssize_t got = 0;
+  long got = 0;
   do {
-    got = read(fd, buffer, sizeof buffer);
+    got = kernel::Read(fd, buffer, sizeof buffer);
   } while (got < 0 && errno == EINTR);
-  close(fd);
+  kernel::Close(fd);
   if (got < 0 || got > most - kLongestLine) return false;
-  const pid_t self = getpid();
+  const long self = kernel::ProcessId();
   char line[kLongestLine];
   int lineLength = 0;
   int lines = 0;
-  for (ssize_t i = 0; i < got; ++i) {
+  for (long i = 0; i < got; ++i) {
     if (buffer[i] != '\n') {
       if (lineLength < static_cast<int>(sizeof line) - 1) line[lineLength++] = buffer[i];
       continue;
@@ -189,9 +179,7 @@ bool ReadOnce() {
 }
 
 void DecideTheWay() {
-  KernelCalled();
-  bool listFits =
-      InitialPidNamespaceWithItsProc() && InodesMatchTheList(DirectoryFileSystem()) && DeviceOfDirectory();
+  bool listFits = InitialPidNamespaceWithItsProc() && DirectoryKind().lockListByInode && DeviceOfDirectory();
   LockWay = listFits && ReadList() ? Way::List : Way::Ask;
   // The first read of a run waits for the grace period after the list's
   // idle moment (tens of milliseconds even on a quiet machine); the reads
@@ -210,24 +198,22 @@ bool ReadingPaysOff() { return NsBetween(ReadEndedAt, Now()) >= kReadShare * Las
 // locked" gives 0: a step that fails in any other way leaves the file
 // counted as held.
 int AskTheFile(const char* name, struct stat& opened) {
-  KernelCalled();
-  int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  int fd = kernel::Open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno == EWOULDBLOCK ? kErrorSharingViolation : DosError(errno);
-  int status = 0;
-  if (fstat(fd, &opened) != 0) status = DosError(errno);
+  int status = kernel::DescriptorStatus(fd, opened);
   struct flock probe {};
   probe.l_type = F_RDLCK;
   probe.l_whence = SEEK_SET;
   if (status == 0) {
-    int asked = fcntl(fd, F_OFD_GETLK, &probe);
-    if (asked != 0 && errno == EINVAL) asked = fcntl(fd, F_GETLK, &probe);  // no OFD locks on this kernel
+    int asked = kernel::LockControl(fd, F_OFD_GETLK, probe);
+    if (asked != 0 && errno == EINVAL) asked = kernel::LockControl(fd, F_GETLK, probe);  // no OFD locks on this kernel
     if (asked != 0 || probe.l_type != F_UNLCK) status = kErrorSharingViolation;
   }
   // The shared flock, when it is granted, goes with the descriptor's close.
-  if (status == 0 && flock(fd, LOCK_SH | LOCK_NB) != 0) {
+  if (status == 0 && kernel::Flock(fd, LOCK_SH | LOCK_NB) != 0) {
     status = errno == EWOULDBLOCK || errno == EINTR ? kErrorSharingViolation : DosError(errno);
   }
-  close(fd);
+  kernel::Close(fd);
   return status;
 }
 

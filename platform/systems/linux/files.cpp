@@ -27,16 +27,17 @@
 #include <unistd.h>
 
 #include "platform/shared/break_gate.h"
-#include "platform/systems/posix/access.h"
-#include "platform/systems/posix/errors.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/local_time.h"
-#include "platform/systems/posix/locks.h"
-#include "platform/systems/posix/output.h"
-#include "platform/systems/posix/process.h"
-#include "platform/systems/posix/search.h"
-#include "platform/systems/posix/set_aside.h"
-#include "platform/systems/posix/watch.h"
+#include "platform/systems/linux/access.h"
+#include "platform/systems/linux/errors.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/local_time.h"
+#include "platform/systems/linux/locks.h"
+#include "platform/systems/linux/output.h"
+#include "platform/systems/linux/process.h"
+#include "platform/systems/linux/search.h"
+#include "platform/systems/linux/set_aside.h"
+#include "platform/systems/linux/watch.h"
 #include "platform/platform.h"
 
 namespace {
@@ -70,6 +71,41 @@ void ToCString(const ShortString& text, char (&buffer)[256]) {
   buffer[text.Length()] = '\0';
 }
 
+// The path of a name a deletion may take: 0, or its refusal (an empty name
+// is missing, a path or "." and ".." are refused).
+int BarePath(const ShortString& name, char (&path)[256]) {
+  if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
+  ToCString(name, path);
+  return 0;
+}
+
+// Whether name is the file judged last by OpenExisting, and still valid.
+bool IsJudged(const ShortString& name) { return Opened.valid && Opened.name == name; }
+
+// The look a deletion starts from: the one the file was judged by (judged:
+// IsJudged of its name), else a look of its own, with KernelCallCount after
+// it. 0 or the error.
+int FirstLook(bool judged, const char* path, struct stat& first, unsigned& lookedAt) {
+  if (judged) {
+    first = Opened.status;
+    lookedAt = Opened.lookedAt;
+    return 0;
+  }
+  if (int refused = kernel::LookAt(AT_FDCWD, path, first)) return refused;
+  lookedAt = KernelCallCount();
+  return 0;
+}
+
+// What a deletion refuses by the entry's own look: a directory, a file
+// without its owner write bit (a link has no bits of its own), the run's
+// own standard input, output or error.
+int RefusedByItsLook(const struct stat& status) {
+  if (S_ISDIR(status.st_mode)) return kErrorAccessDenied;
+  if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return kErrorAccessDenied;
+  if (S_ISREG(status.st_mode) && IsOwnStandardFile(status)) return kErrorAccessDenied;
+  return 0;
+}
+
 // Untouched since the first look: the change time catches a new file that
 // reuses the inode number and was given the same last-write time.
 bool SameFile(const struct stat& a, const struct stat& b) {
@@ -84,10 +120,22 @@ bool SameFile(const struct stat& a, const struct stat& b) {
 // judged any more.
 int LookLast(const char* path, const struct stat& first, unsigned lookedAt, struct stat& status) {
   if (KernelCallCount() == lookedAt) return 0;
-  KernelCalled();
-  if (fstatat(AT_FDCWD, path, &status, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
+  if (int refused = kernel::LookAt(AT_FDCWD, path, status)) return refused;
   // Not the file judged: kept, with no reason the system gave.
   return SameFile(first, status) ? 0 : kErrorGeneralFailure;
+}
+
+// The unlink of the entry last looked at as status: by name where the
+// sweep leaves no moment open for a swap (fast, and nothing of others has
+// arrived since) or where a move aside could not be undone exactly (then
+// after one more last look, as find's deletion goes); else set aside.
+int Unlinked(const char* path, const struct stat& first, bool fast, struct stat& status) {
+  unsigned lastLook = KernelCallCount();
+  bool byName = (fast && NothingArrived()) || !SetAsideUndoable();
+  int refused = byName ? kSetAsideCannotUndo : DeleteSetAside(path, status);
+  if (refused != kSetAsideCannotUndo) return refused;
+  if (int changed = LookLast(path, first, lastLook, status)) return changed;
+  return kernel::Unlink(path);
 }
 
 // FAT packed local time; before 1980 counts as its first moment, after 2107
@@ -115,8 +163,7 @@ int OpenExisting(const ShortString& name, FileHandle& handle) {
   if (const struct stat* listed = ListedStatus(name, Opened.lookedAt)) {
     Opened.status = *listed;
   } else {
-    KernelCalled();
-    if (fstatat(AT_FDCWD, path, &Opened.status, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
+    if (int refused = kernel::LookAt(AT_FDCWD, path, Opened.status)) return refused;
     Opened.lookedAt = KernelCallCount();
   }
   Opened.name = name;
@@ -149,23 +196,15 @@ int RemoveFile(const ShortString& name) {
   BreakAtDeletion();
   // A reader that went away cannot be told of this deletion: end first.
   EndIfReaderGone();
-  if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
   char path[256];
-  ToCString(name, path);
+  if (int refused = BarePath(name, path)) return refused;
   if (IsSetAsideName(path)) return kKeptLeftOver;
   // The file that was judged must still be the one under this name: not
   // replaced by another file, a directory or a link since, nor written to.
-  bool judged = Opened.valid && Opened.name == name;
+  bool judged = IsJudged(name);
   struct stat first {};
   unsigned lookedAt = 0;
-  if (judged) {
-    first = Opened.status;
-    lookedAt = Opened.lookedAt;
-  } else {
-    KernelCalled();
-    if (fstatat(AT_FDCWD, path, &first, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
-    lookedAt = KernelCallCount();
-  }
+  if (int refused = FirstLook(judged, path, first, lookedAt)) return refused;
   // Whatever else has to be asked of the kernel is asked first, so that the
   // look that decides is the last call before the unlink.
   if (S_ISREG(first.st_mode)) {
@@ -177,20 +216,8 @@ int RemoveFile(const ShortString& name) {
   bool fast = !waited && OthersQuiet();
   struct stat status = first;
   if (int changed = LookLast(path, first, lookedAt, status)) return changed;
-  if (S_ISDIR(status.st_mode)) return kErrorAccessDenied;
-  if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return kErrorAccessDenied;
-  if (S_ISREG(status.st_mode) && IsOwnStandardFile(status)) return kErrorAccessDenied;
-  // Where a move aside could not be undone exactly, the deletion goes by
-  // name after the last look, as find's does.
-  unsigned lastLook = KernelCallCount();
-  bool byName = (fast && NothingArrived()) || !SetAsideUndoable();
-  int refused = byName ? kSetAsideCannotUndo : DeleteSetAside(path, status);
-  if (refused == kSetAsideCannotUndo) {
-    if (int changed = LookLast(path, first, lastLook, status)) return changed;
-    KernelCalled();
-    refused = unlinkat(AT_FDCWD, path, 0) == 0 ? 0 : DosError(errno);
-  }
-  if (refused != 0) return refused;
+  if (int refused = RefusedByItsLook(status)) return refused;
+  if (int refused = Unlinked(path, first, fast, status)) return refused;
   Removed = static_cast<std::uint64_t>(status.st_size);
   if (judged) Opened.valid = false;  // a later file of that name is judged anew
   return 0;
@@ -200,22 +227,15 @@ int RemoveFile(const ShortString& name) {
 // look of its own), and then what the kernel would refuse the unlink or the
 // move aside for; nothing is changed.
 int CheckRemoveFile(const ShortString& name) {
-  if (!IsBareName(name)) return name.Empty() ? kErrorFileNotFound : kErrorAccessDenied;
   char path[256];
-  ToCString(name, path);
+  if (int refused = BarePath(name, path)) return refused;
   struct stat status {};
-  if (Opened.valid && Opened.name == name) {
-    status = Opened.status;
-  } else {
-    KernelCalled();
-    if (fstatat(AT_FDCWD, path, &status, AT_SYMLINK_NOFOLLOW) != 0) return DosError(errno);
-  }
+  unsigned lookedAt = 0;
+  if (int refused = FirstLook(IsJudged(name), path, status, lookedAt)) return refused;
   if (S_ISREG(status.st_mode)) {
     if (int locked = LockedNow(path, status)) return locked;
   }
-  if (S_ISDIR(status.st_mode)) return kErrorAccessDenied;
-  if (!S_ISLNK(status.st_mode) && !(status.st_mode & S_IWUSR)) return kErrorAccessDenied;
-  if (S_ISREG(status.st_mode) && IsOwnStandardFile(status)) return kErrorAccessDenied;
+  if (int refused = RefusedByItsLook(status)) return refused;
   return RemovalRefusal(path, status);
 }
 

@@ -1,23 +1,21 @@
 // How long the host trusts what it has looked at: the kernel's lock list
 // for 10 ms, and never across a key read; a file's look only while no other
-// call of the kernel has followed it. The clock is the fine monotonic one: a
-// coarse clock's tick alone is several milliseconds.
-#include <csignal>
+// call of the kernel has followed it (kernel.h). The clock is the fine
+// monotonic one: a coarse clock's tick alone is several milliseconds.
 #include <ctime>
 
-#include "platform/systems/posix/freshness.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/kernel.h"
 
 namespace {
 
-// Counted from signal handlers too; only ever compared for equality.
-volatile std::sig_atomic_t KernelCalls = 0;
 unsigned KeyReads = 0;
 
 }  // namespace
 
 Moment Now() {
   Moment now{};
-  clock_gettime(CLOCK_MONOTONIC, &now.at);
+  kernel::ClockTime(now.at);
   now.keyReads = KeyReadCount();
   return now;
 }
@@ -34,7 +32,3 @@ bool Fresh(const Moment& then) {
 void NoteKeyRead() { ++KeyReads; }
 
 unsigned KeyReadCount() { return KeyReads; }
-
-void KernelCalled() { KernelCalls = (KernelCalls + 1) & 0x3FFFFFFF; }
-
-unsigned KernelCallCount() { return static_cast<unsigned>(KernelCalls); }

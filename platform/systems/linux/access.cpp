@@ -10,14 +10,12 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/access.h"
-#include "platform/systems/posix/errors.h"
-#include "platform/systems/posix/file_system.h"
-#include "platform/systems/posix/freshness.h"
+#include "platform/systems/linux/access.h"
+#include "platform/systems/linux/errors.h"
+#include "platform/systems/linux/file_system.h"
+#include "platform/systems/linux/kernel.h"
 
 namespace {
 
@@ -31,22 +29,10 @@ bool OverridesOwners = false;  // CAP_FOWNER: the sticky rule does not bind
 constexpr mode_t kReadWriteGroup = S_IRGRP | S_IWGRP;
 constexpr mode_t kReadWriteOthers = S_IROTH | S_IWOTH;
 
-// Without POSIX ACLs only a file system whose server or daemon judges the
-// access itself can still refuse what the mode bits allow.
-bool JudgedElsewhere(unsigned long type) {
-  switch (type) {
-    case kFsNfs: case kFsCifs: case kFsSmb2: case kFsFuse:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool KernelAllows(const char* name) {
-  KernelCalled();
-  if (faccessat(AT_FDCWD, name, R_OK | W_OK, AT_EACCESS) == 0) return true;
+  int refused = kernel::Access(name, R_OK | W_OK);
   // A read-only file system is the deletion's to report, not the open's.
-  return errno == EROFS;
+  return refused == 0 || refused == kErrorWriteProtected;
 }
 
 // Whether the effective capabilities hold CAP_FOWNER; where they cannot be
@@ -54,19 +40,21 @@ bool KernelAllows(const char* name) {
 bool MayOverrideOwners() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[2]{};
-  if (syscall(SYS_capget, &header, data) != 0) return User == 0;
+  if (kernel::Capabilities(header, data) != 0) return User == 0;
   return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
 }  // namespace
 
 void AccessStart() {
-  User = geteuid();
-  Group = getegid();
-  int groups = getgroups(static_cast<int>(sizeof Groups / sizeof Groups[0]), Groups);
+  User = kernel::UserId();
+  Group = kernel::GroupId();
+  int groups = kernel::Groups(static_cast<int>(sizeof Groups / sizeof Groups[0]), Groups);
   GroupCount = groups >= 0 ? groups : -1;
-  bool noAcls = getxattr(".", "system.posix_acl_access", nullptr, 0) < 0 && (errno == EOPNOTSUPP || errno == ENOTSUP);
-  KernelDecides = !noAcls || JudgedElsewhere(DirectoryFileSystem());
+  bool noAcls = kernel::Attribute(".", "system.posix_acl_access") < 0 && (errno == EOPNOTSUPP || errno == ENOTSUP);
+  // Without POSIX ACLs only a file system whose server or daemon judges the
+  // access itself can still refuse what the mode bits allow.
+  KernelDecides = !noAcls || DirectoryKind().accessJudgedElsewhere;
   OverridesOwners = MayOverrideOwners();
 }
 
@@ -83,17 +71,14 @@ bool MayReadAndWrite(const struct stat& status, const char* name) {
 }
 
 int RemovalRefusal(const char* name, const struct stat& status) {
-  KernelCalled();
-  if (faccessat(AT_FDCWD, ".", W_OK | X_OK, AT_EACCESS) != 0) return DosError(errno);
+  if (int refused = kernel::Access(".", W_OK | X_OK)) return refused;
   struct statx directory {};
-  KernelCalled();
-  if (statx(AT_FDCWD, ".", 0, STATX_MODE | STATX_UID, &directory) != 0) return DosError(errno);
+  if (int refused = kernel::ExtendedStatus(".", 0, STATX_MODE | STATX_UID, directory)) return refused;
   if (directory.stx_attributes & STATX_ATTR_APPEND) return kErrorAccessDenied;
   bool sticky = (directory.stx_mode & S_ISVTX) != 0;
   if (sticky && status.st_uid != User && directory.stx_uid != User && !OverridesOwners) return kErrorAccessDenied;
   struct statx entry {};
-  KernelCalled();
-  if (statx(AT_FDCWD, name, AT_SYMLINK_NOFOLLOW, 0, &entry) != 0) return DosError(errno);
+  if (int refused = kernel::ExtendedStatus(name, AT_SYMLINK_NOFOLLOW, 0, entry)) return refused;
   if (entry.stx_attributes & (STATX_ATTR_IMMUTABLE | STATX_ATTR_APPEND)) return kErrorAccessDenied;
   return 0;
 }

@@ -13,19 +13,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/exit_codes.h"
 #include "platform/shared/break_gate.h"
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
-#include "platform/systems/posix/echo.h"
-#include "platform/systems/posix/invisible.h"
-#include "platform/systems/posix/output.h"
-#include "platform/systems/posix/screen.h"
-#include "platform/systems/posix/signals.h"
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/echo.h"
+#include "platform/systems/linux/invisible.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/output.h"
+#include "platform/systems/linux/screen.h"
+#include "platform/systems/linux/signals.h"
+#include "platform/systems/linux/terminal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -156,14 +156,14 @@ void ControlCharacter(unsigned char c) {
 
 void ScreenStart(bool outputClosed) {
   OutputStart(outputClosed);
-  IsTerminal = !outputClosed && isatty(STDOUT_FILENO);
+  IsTerminal = !outputClosed && kernel::IsTerminal(STDOUT_FILENO);
   const char* term = std::getenv("TERM");
   Sequences = IsTerminal && !(term != nullptr && std::strcmp(term, "dumb") == 0);
   const char* noColour = std::getenv("NO_COLOR");
   UseColour = Sequences && (noColour == nullptr || noColour[0] == '\0');
-  struct winsize size {};
-  if (IsTerminal && ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-    Width = size.ws_col < 255 ? size.ws_col : 255;
+  int columns = IsTerminal ? kernel::TerminalColumns(STDOUT_FILENO) : 0;
+  if (columns > 0) {
+    Width = columns < 255 ? columns : 255;
   }
 }
 
@@ -195,7 +195,7 @@ void WriteBreakWords() {
 void EndByBreak() {
   RestoreTerminal();
   WriteBreakWords();
-  std::exit(kExitBreak);
+  kernel::Exit(kExitBreak);
 }
 
 // ---- Operations of platform.h ---------------------------------------------

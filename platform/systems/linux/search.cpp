@@ -21,16 +21,14 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "platform/personas/persona.h"
 #include "platform/shared/break_gate.h"
-#include "platform/systems/posix/errors.h"
-#include "platform/systems/posix/file_system.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/process.h"
-#include "platform/systems/posix/search.h"
+#include "platform/systems/linux/errors.h"
+#include "platform/systems/linux/file_system.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/process.h"
+#include "platform/systems/linux/search.h"
 #include "platform/platform.h"
 
 namespace {
@@ -90,11 +88,9 @@ struct Listed {
   bool valid;
 } Last{};
 
-constexpr int kLookAttempts = 8;  // an lstat interrupted this often counts as failed
 
 void CloseSearch(SearchRecord& record) {
-  KernelCalled();
-  if (SearchDirectory >= 0) close(SearchDirectory);
+  if (SearchDirectory >= 0) kernel::Close(SearchDirectory);
   SearchDirectory = -1;
   record.handle = -1;
   Last.valid = false;
@@ -115,9 +111,7 @@ bool NamesStartDirectory(const ShortString& pattern) {
 void ReadDirectory() {
   ReadAt = ReadLength = 0;
   while (!DirectoryEnded) {
-    KernelCalled();
-    long got = syscall(SYS_getdents64, SearchDirectory, ReadBuffer, kReadBytes);
-    if (got < 0 && errno == EINTR) continue;
+    long got = kernel::DirectoryRead(SearchDirectory, ReadBuffer, static_cast<std::size_t>(kReadBytes));
     if (got <= 0) {
       // A directory that fails while it is read is not one that has ended;
       // one removed since it was opened (ENOENT) has no entries left.
@@ -174,18 +168,13 @@ int NextEntry(SearchRecord& record) {
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
       attribute = kAttrDirectory;
     } else {
-      int looked = -1;
-      for (int attempt = 0; attempt < kLookAttempts && looked != 0; ++attempt) {
-        KernelCalled();
-        looked = fstatat(SearchDirectory, name, &Last.status, AT_SYMLINK_NOFOLLOW);
-        if (looked != 0 && errno != EINTR) break;
-      }
+      int looked = kernel::LookAt(SearchDirectory, name, Last.status);
       // An entry that is gone by now (removed since the listing) is skipped;
       // one that could not be looked at is delivered with the reason.
-      if (looked != 0 && errno == ENOENT) continue;
+      if (looked == kErrorFileNotFound) continue;
       attribute = kAttrArchive;
       if (looked != 0) {
-        lookStatus = DosError(errno);
+        lookStatus = looked;
       } else {
         Last.lookedAt = KernelCallCount();
         if (S_ISDIR(Last.status.st_mode)) attribute = kAttrDirectory;
@@ -226,12 +215,10 @@ int SearchFirst(const ShortString& pattern, std::uint8_t mask, SearchRecord& rec
   CloseSearch(record);
   EndIfOwnFilesUnknown();
   if (!NamesStartDirectory(pattern)) return kErrorPathNotFound;
-  KernelCalled();
-  SearchDirectory = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  SearchDirectory = kernel::Open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (SearchDirectory < 0) return DosError(errno);
   SearchAttributeMask = mask;
-  unsigned long kind = DirectoryFileSystem();
-  WindowBytes = kind == kFsTmpfs || kind == kFsRamfs ? kMemoryWindowBytes : kWindowBytes;
+  WindowBytes = DirectoryKind().inMemory ? kMemoryWindowBytes : kWindowBytes;
   SlotCount = NamesUsed = WindowPosition = 0;
   ReadAt = ReadLength = 0;
   DirectoryEnded = false;

@@ -5,10 +5,11 @@
 #include <type_traits>
 
 #include "platform/shared/break_gate.h"
-#include "platform/systems/posix/output.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/signals.h"
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/output.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/signals.h"
+#include "platform/systems/linux/terminal.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ volatile sig_atomic_t EndAfterBlock = 0;  // a signal that ends the run waits fo
 void EndBySignal(int signal) {
   RestoreTerminalFromSignal();
   ResetColoursFromSignal();  // the terminal's, not the console's: see terminal.cpp
-  std::signal(signal, SIG_DFL);
-  raise(signal);
+  kernel::SignalDefault(signal);
+  kernel::Raise(signal);
 }
 
 // A signal that ends the run waits, as the break does, from a deletion to
@@ -59,24 +60,23 @@ void OnBreak(int) {
 // Interrupts a key read, which shows its question again (the terminal
 // may have been used by others while the run was stopped).
 void OnContinue(int) {
-  KernelCalled();
+  kernel::Resumed();
   Continued = 1;
 }
 
 void OnStop(int) {
-  KernelCalled();
   bool wasKeyMode = KeyModeActive();
   RestoreTerminalFromSignal();
-  std::signal(SIGTSTP, SIG_DFL);
+  kernel::SignalDefault(SIGTSTP);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);
+  kernel::SignalMask(SIG_UNBLOCK, set, nullptr);
+  kernel::Raise(SIGTSTP);
   // Continued: back to key-reading mode if a key was awaited.
   struct sigaction action {};
   action.sa_handler = OnStop;
-  sigaction(SIGTSTP, &action, nullptr);
+  kernel::SignalAction(SIGTSTP, action);
   if (wasKeyMode) EnterKeyMode();
 }
 
@@ -108,26 +108,26 @@ void EndByInterruption() {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, signal);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  std::_Exit(128 + signal);
+  kernel::SignalMask(SIG_UNBLOCK, set, nullptr);
+  kernel::ExitAtOnce(128 + signal);
 }
 
 void InstallSignals() {
   // A closed pipe, and a file grown to the size limit, are failed writes,
   // not a death.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  kernel::SignalIgnore(SIGPIPE);
+  kernel::SignalIgnore(SIGXFSZ);
   struct sigaction action {};
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a key read is interrupted, so agecut-dos acts on Ctrl-C.
   action.sa_handler = OnBreak;
-  sigaction(SIGINT, &action, nullptr);
+  kernel::SignalAction(SIGINT, action);
   action.sa_handler = OnFatalSignal;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  sigaction(SIGQUIT, &action, nullptr);
+  kernel::SignalAction(SIGTERM, action);
+  kernel::SignalAction(SIGHUP, action);
+  kernel::SignalAction(SIGQUIT, action);
   action.sa_handler = OnStop;
-  sigaction(SIGTSTP, &action, nullptr);
+  kernel::SignalAction(SIGTSTP, action);
   action.sa_handler = OnContinue;
-  sigaction(SIGCONT, &action, nullptr);
+  kernel::SignalAction(SIGCONT, action);
 }

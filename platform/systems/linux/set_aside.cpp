@@ -28,13 +28,11 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/random.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include "platform/systems/posix/errors.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/set_aside.h"
+#include "platform/systems/linux/errors.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/set_aside.h"
 
 namespace {
 
@@ -54,10 +52,9 @@ bool Undoable = true;
 // and 31 bits of chance in six letters and digits.
 void ChooseMark() {
   unsigned chance = 0;
-  KernelCalled();
-  if (getrandom(&chance, sizeof chance, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof chance)) {
+  if (kernel::Random(&chance, sizeof chance) != static_cast<long>(sizeof chance)) {
     struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    kernel::ClockTime(now);
     chance = static_cast<unsigned>(now.tv_nsec) * 2654435761u ^ static_cast<unsigned>(now.tv_sec);
   }
   char letters[7];
@@ -66,7 +63,7 @@ void ChooseMark() {
     chance /= 36;
   }
   letters[6] = '\0';
-  std::snprintf(Mark, sizeof Mark, ".agecut-%ld-%s", static_cast<long>(getpid()), letters);
+  std::snprintf(Mark, sizeof Mark, ".agecut-%ld-%s", kernel::ProcessId(), letters);
 }
 
 // The private name for the entry name: as much of the name as fits a
@@ -93,10 +90,9 @@ bool SameInode(const struct stat& a, const struct stat& b) {
 // entry itself at its private name, taken away again at once. 0 where it
 // does, kSetAsideCannotUndo where it has none, kNameTaken, or the error.
 int TryLinks(const char* name, const char* to) {
-  KernelCalled();
-  if (linkat(AT_FDCWD, name, AT_FDCWD, to, 0) != 0) {
+  if (int linked = kernel::Link(name, to)) {
     if (errno == EEXIST) return kNameTaken;
-    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return DosError(errno);
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return linked;
     LinksKnown = true;
     Undoable = false;
     return kSetAsideCannotUndo;
@@ -106,11 +102,12 @@ int TryLinks(const char* name, const char* to) {
   // file, which does nothing: the entry would stay under its name. Where
   // it cannot be taken away (every unlink failing), the file keeps both
   // names and this deletion is refused.
+  int removed = 0;
   for (int tries = 0; tries < 2; ++tries) {
-    KernelCalled();
-    if (unlinkat(AT_FDCWD, to, 0) == 0) return 0;
+    removed = kernel::Unlink(to);
+    if (removed == 0) return 0;
   }
-  return DosError(errno);
+  return removed;
 }
 
 // Moves the entry to its private name, never over an entry there. Where
@@ -120,13 +117,13 @@ int MoveAside(const char* name) {
   for (int tries = 0; tries < kMarkTries; ++tries) {
     const char* to = PrivateFor(name);
     if (NoReplaceWorks) {
-      KernelCalled();
-      if (renameat2(AT_FDCWD, name, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+      int moved = kernel::Rename(name, to, RENAME_NOREPLACE);
+      if (moved == 0) return 0;
       if (errno == EEXIST) {
         ChooseMark();
         continue;
       }
-      if (errno != EINVAL && errno != ENOSYS) return DosError(errno);
+      if (errno != EINVAL && errno != ENOSYS) return moved;
       NoReplaceWorks = false;
     }
     if (!LinksKnown) {
@@ -139,14 +136,13 @@ int MoveAside(const char* name) {
     }
     if (!Undoable) return kSetAsideCannotUndo;
     struct stat taken {};
-    KernelCalled();
-    if (fstatat(AT_FDCWD, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+    int looked = kernel::LookAt(AT_FDCWD, to, taken);
+    if (looked == 0) {
       ChooseMark();
       continue;
     }
-    if (errno != ENOENT) return DosError(errno);
-    KernelCalled();
-    return renameat(AT_FDCWD, name, AT_FDCWD, to) == 0 ? 0 : DosError(errno);
+    if (looked != kErrorFileNotFound) return looked;
+    return kernel::Rename(name, to, 0);
   }
   return kErrorGeneralFailure;
 }
@@ -155,12 +151,10 @@ int MoveAside(const char* name) {
 // private name). Without the flag a link, which fails on a taken name as
 // the flag would, and the private name unlinked.
 void PutBack(const char* name) {
-  KernelCalled();
   if (NoReplaceWorks) {
-    renameat2(AT_FDCWD, Private, AT_FDCWD, name, RENAME_NOREPLACE);
-  } else if (linkat(AT_FDCWD, Private, AT_FDCWD, name, 0) == 0) {
-    KernelCalled();
-    unlinkat(AT_FDCWD, Private, 0);
+    kernel::Rename(Private, name, RENAME_NOREPLACE);
+  } else if (kernel::Link(Private, name) == 0) {
+    kernel::Unlink(Private);
   }
 }
 
@@ -180,13 +174,11 @@ bool IsSetAsideName(const char* name) {
 int DeleteSetAside(const char* name, const struct stat& looked) {
   if (int refused = MoveAside(name)) return refused;
   struct stat moved {};
-  KernelCalled();
-  bool same = fstatat(AT_FDCWD, Private, &moved, AT_SYMLINK_NOFOLLOW) == 0 && SameInode(looked, moved);
+  bool same = kernel::LookAt(AT_FDCWD, Private, moved) == 0 && SameInode(looked, moved);
   int status = kErrorGeneralFailure;  // not the file looked at
   if (same) {
-    KernelCalled();
-    if (unlinkat(AT_FDCWD, Private, 0) == 0) return 0;
-    status = DosError(errno);
+    status = kernel::Unlink(Private);
+    if (status == 0) return 0;
   }
   PutBack(name);
   return status;

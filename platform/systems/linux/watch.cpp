@@ -33,13 +33,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <unistd.h>
 
-#include "platform/systems/posix/file_system.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/search.h"
-#include "platform/systems/posix/set_aside.h"
-#include "platform/systems/posix/watch.h"
+#include "platform/systems/linux/file_system.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/search.h"
+#include "platform/systems/linux/set_aside.h"
+#include "platform/systems/linux/watch.h"
 
 namespace {
 
@@ -48,7 +47,7 @@ constexpr long kWorthTheWatch = 200;  // entries left to deliver from which a wa
 constexpr int kReadsAtOnce = 16;  // a queue not drained by then counts as others'
 // Room for one more event of the longest name: a read that leaves this
 // much free has taken all there was.
-constexpr ssize_t kLongestEvent = sizeof(inotify_event) + 256;
+constexpr long kLongestEvent = sizeof(inotify_event) + 256;
 
 volatile std::sig_atomic_t Arrived = 0;  // an event has come since the queue was last read
 
@@ -59,24 +58,8 @@ alignas(inotify_event) char Events[4096];
 
 void OnEvent(int) { Arrived = 1; }
 
-// File systems whose every change passes through this kernel, so that
-// inotify sees what any process does there. Overlay counts as one: its
-// layers changed beneath it are outside what it defines at all.
-bool SeenWhole(unsigned long type) {
-  switch (type) {
-    case kFsExt: case kFsXfs: case kFsBtrfs: case kFsTmpfs: case kFsRamfs: case kFsF2fs: case kFsJfs:
-    case kFsReiserfs: case kFsFat: case kFsExfat: case kFsNtfs3: case kFsBcachefs: case kFsZfs: case kFsOverlay:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void CloseWatch() {
-  if (Watch >= 0) {
-    KernelCalled();
-    close(Watch);
-  }
+  if (Watch >= 0) kernel::Close(Watch);
   Watch = -1;
   Quiet = false;
 }
@@ -84,7 +67,8 @@ void CloseWatch() {
 // The watch on the current directory, SIGIO on every event; false where it
 // cannot be had.
 bool Begin() {
-  if (!SeenWhole(DirectoryFileSystem())) return false;
+  // Only where every change passes through this kernel (file_system.h).
+  if (!DirectoryKind().changesSeenWhole) return false;
   struct sigaction action {};
   action.sa_handler = OnEvent;
   action.sa_flags = SA_RESTART;
@@ -92,23 +76,16 @@ bool Begin() {
   sigset_t signals;
   sigemptyset(&signals);
   sigaddset(&signals, SIGIO);
-  KernelCalled();
-  if (sigaction(SIGIO, &action, nullptr) != 0) return false;
-  KernelCalled();
-  if (sigprocmask(SIG_UNBLOCK, &signals, nullptr) != 0) return false;
-  KernelCalled();
-  Watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (kernel::SignalAction(SIGIO, action) != 0) return false;
+  if (kernel::SignalMask(SIG_UNBLOCK, signals, nullptr) != 0) return false;
+  Watch = kernel::WatchStart(IN_NONBLOCK | IN_CLOEXEC);
   if (Watch < 0) return false;
   // The signal is asked for before the watch exists, so no event comes
   // unsignalled.
-  KernelCalled();
-  if (fcntl(Watch, F_SETOWN, getpid()) != 0) return false;
-  KernelCalled();
-  int flags = fcntl(Watch, F_GETFL);
-  KernelCalled();
-  if (flags < 0 || fcntl(Watch, F_SETFL, flags | O_ASYNC) != 0) return false;
-  KernelCalled();
-  return inotify_add_watch(Watch, ".", kOthersChange | IN_ONLYDIR) >= 0;
+  if (kernel::DescriptorControl(Watch, F_SETOWN, kernel::ProcessId()) != 0) return false;
+  int flags = kernel::DescriptorControl(Watch, F_GETFL);
+  if (flags < 0 || kernel::DescriptorControl(Watch, F_SETFL, flags | O_ASYNC) != 0) return false;
+  return kernel::WatchAdd(Watch, ".", kOthersChange | IN_ONLYDIR) >= 0;
 }
 
 // Only the run's own moves to its private names (its mark, alone or
@@ -126,17 +103,16 @@ bool OwnEvent(const inotify_event& event) {
 bool OnlyOwnEvents() {
   Arrived = 0;
   for (int reads = 0; reads < kReadsAtOnce; ++reads) {
-    KernelCalled();
-    ssize_t got = read(Watch, Events, sizeof Events);
+    long got = kernel::Read(Watch, Events, sizeof Events);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     if (got <= 0) return false;
-    for (ssize_t at = 0; at < got;) {
+    for (long at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(Events + at);
       if (!OwnEvent(*event)) return false;
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      at += static_cast<long>(sizeof(inotify_event) + event->len);
     }
-    if (static_cast<ssize_t>(sizeof Events) - got >= kLongestEvent) return true;
+    if (static_cast<long>(sizeof Events) - got >= kLongestEvent) return true;
   }
   return false;
 }

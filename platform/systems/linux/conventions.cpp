@@ -5,7 +5,6 @@
 // Each counts only as a whole parameter; the first of the two decides, and
 // neither is ever taken for a name mask.
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 
@@ -13,7 +12,8 @@
 
 #include "platform/exit_codes.h"
 #include "platform/personas/persona.h"
-#include "platform/systems/posix/conventions.h"
+#include "platform/systems/linux/conventions.h"
+#include "platform/systems/linux/kernel.h"
 
 // AGECUT_VERSION: the project's version, set by the build.
 namespace {
@@ -27,12 +27,12 @@ char Usage[] = "/?";
     for (const char* c = part; *c != '\0' && length < static_cast<int>(sizeof line); ++c) line[length++] = *c;
   }
   for (int done = 0; done < length;) {
-    ssize_t written = write(STDOUT_FILENO, line + done, static_cast<size_t>(length - done));
+    long written = kernel::Write(STDOUT_FILENO, line + done, static_cast<std::size_t>(length - done));
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) std::exit(kExitOutputFailed);
+    if (written <= 0) kernel::Exit(kExitOutputFailed);
     done += static_cast<int>(written);
   }
-  std::exit(kExitDone);
+  kernel::Exit(kExitDone);
 }
 
 }  // namespace

@@ -27,11 +27,12 @@
 
 #include "platform/exit_codes.h"
 #include "platform/shared/break_gate.h"
-#include "platform/systems/posix/conventions.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/output.h"
-#include "platform/systems/posix/signals.h"
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/conventions.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/output.h"
+#include "platform/systems/linux/signals.h"
+#include "platform/systems/linux/terminal.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ bool Writing = false;                     // WriteHeld is at work
 // end, so the span read is at most one resolution short.
 long DueNanoseconds = kBlockNanoseconds;
 
-void ReadClock(struct timespec& now) { clock_gettime(CLOCK_MONOTONIC_COARSE, &now); }
+void ReadClock(struct timespec& now) { kernel::CoarseClockTime(now); }
 
 long NanosecondsSince(const struct timespec& start) {
   struct timespec now {};
@@ -74,7 +75,7 @@ void SaveBlock() {
   if (BlockLines == 0) return;
   BlockLines = 0;
   for (int done = 0; done < OutLength;) {
-    ssize_t written = write(STDERR_FILENO, Out + done, static_cast<size_t>(OutLength - done));
+    long written = kernel::Write(STDERR_FILENO, Out + done, static_cast<std::size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) break;
     done += static_cast<int>(written);
@@ -94,8 +95,7 @@ void EndIfAnEndWaitsHere() {
 bool AwaitWritable() {
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
   for (;;) {
-    KernelCalled();
-    int ready = poll(&output, 1, -1);
+    int ready = kernel::Poll(output, -1);
     // A signal that ends the run, held back until this line is written,
     // does not wait on a reader that may never read (nor does a write
     // that blocks on one, below).
@@ -112,18 +112,18 @@ bool AwaitWritable() {
 void OutputStart(bool outputClosed) {
   OutputClosed = outputClosed;
   struct stat output {};
-  bool outputKnown = !OutputClosed && fstat(STDOUT_FILENO, &output) == 0;
+  bool outputKnown = !OutputClosed && kernel::DescriptorStatus(STDOUT_FILENO, output) == 0;
   OutputIsStream = outputKnown && (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode));
   // Standard error takes a failed block only where it is a place of its
   // own: not /dev/null (which a closed descriptor 2 became at start), and
   // not what standard output is, which failed just then.
   struct stat error {};
-  bool errorKnown = fstat(STDERR_FILENO, &error) == 0;
+  bool errorKnown = kernel::DescriptorStatus(STDERR_FILENO, error) == 0;
   bool errorIsNull = S_ISCHR(error.st_mode) && error.st_rdev == makedev(1, 3);
   bool errorIsOutput = error.st_dev == output.st_dev && error.st_ino == output.st_ino;
   Blocks = outputKnown && errorKnown && !errorIsNull && !errorIsOutput;
   struct timespec resolution {};
-  if (clock_getres(CLOCK_MONOTONIC_COARSE, &resolution) != 0 || resolution.tv_sec != 0 ||
+  if (kernel::CoarseClockResolution(resolution) != 0 || resolution.tv_sec != 0 ||
       resolution.tv_nsec >= kBlockNanoseconds / 2) {
     DueNanoseconds = 0;  // no usable clock: every line is written as it ends
   } else {
@@ -155,7 +155,7 @@ void WriteBlockAtEnd() {
     return;
   }
   for (int done = 0; done < OutLength;) {
-    ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
+    long written = kernel::Write(STDOUT_FILENO, Out + done, static_cast<std::size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) {
       SaveBlock();
@@ -173,8 +173,7 @@ bool WriteHeld() {
   bool block = BlockLines > 0;
   Writing = true;
   for (int done = 0; complete && done < OutLength;) {
-    KernelCalled();
-    ssize_t written = write(STDOUT_FILENO, Out + done, static_cast<size_t>(OutLength - done));
+    long written = kernel::Write(STDOUT_FILENO, Out + done, static_cast<std::size_t>(OutLength - done));
     if (written < 0 && errno == EINTR) {
       EndIfAnEndWaitsHere();
       continue;
@@ -223,9 +222,8 @@ void EmitNumber(int value) {
   RestoreTerminal();
   SaveBlock();
   static const char message[] = "agecut: cannot write to standard output\n";
-  ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
-  (void)ignored;
-  std::exit(kExitOutputFailed);
+  kernel::Write(STDERR_FILENO, message, sizeof message - 1);
+  kernel::Exit(kExitOutputFailed);
 }
 
 void FlushScreen() {
@@ -237,6 +235,5 @@ void EndIfReaderGone() {
   DeletionLine = true;
   if (!OutputIsStream) return;
   struct pollfd output = {STDOUT_FILENO, POLLOUT, 0};
-  KernelCalled();
-  if (poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLHUP))) ConsoleFailed();
+  if (kernel::Poll(output, 0) == 1 && (output.revents & (POLLERR | POLLHUP))) ConsoleFailed();
 }

@@ -12,12 +12,13 @@
 #include <unistd.h>
 
 #include "platform/shared/break_gate.h"
-#include "platform/systems/posix/echo.h"
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/output.h"
-#include "platform/systems/posix/screen.h"
-#include "platform/systems/posix/signals.h"
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/echo.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/output.h"
+#include "platform/systems/linux/screen.h"
+#include "platform/systems/linux/signals.h"
+#include "platform/systems/linux/terminal.h"
 #include "platform/platform.h"
 #include "platform/shared/scan_codes.h"
 
@@ -57,16 +58,16 @@ void AwaitInput() {
   sigemptyset(&held);
   sigaddset(&held, SIGINT);
   sigaddset(&held, SIGCONT);
-  if (sigprocmask(SIG_BLOCK, &held, &before) != 0) {
-    while (poll(&input, 1, -1) < 0 && errno == EINTR) BreakAtKeyRead();
+  if (kernel::SignalMask(SIG_BLOCK, held, &before) != 0) {
+    while (kernel::Poll(input, -1) < 0 && errno == EINTR) BreakAtKeyRead();
     return;
   }
   for (;;) {
     BreakAtKeyRead();
     if (TakeContinued()) ShowQuestionAgain();
-    if (ppoll(&input, 1, nullptr, &before) >= 0 || errno != EINTR) break;
+    if (kernel::PollSignals(input, before) >= 0 || errno != EINTR) break;
   }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  kernel::SignalMask(SIG_SETMASK, before, nullptr);
 }
 
 // One byte of standard input; false at its end or on an error, and for
@@ -74,7 +75,7 @@ void AwaitInput() {
 bool ReadByte(unsigned char& byte) {
   while (!InputEnded) {
     if (KeyModeActive()) AwaitInput();
-    ssize_t got = read(STDIN_FILENO, &byte, 1);
+    long got = kernel::Read(STDIN_FILENO, &byte, 1);
     if (got == 1) return true;
     if (got < 0 && errno == EINTR) {
       BreakAtKeyRead();
@@ -91,7 +92,7 @@ bool ReadByte(unsigned char& byte) {
 // One more byte of an escape sequence, if it comes within a moment.
 bool ReadSequenceByte(unsigned char& byte) {
   struct pollfd input = {STDIN_FILENO, POLLIN, 0};
-  if (poll(&input, 1, 50) != 1) return false;
+  if (kernel::Poll(input, 50) != 1) return false;
   return ReadByte(byte);
 }
 
@@ -204,19 +205,18 @@ char TerminalKey() {
 
 char WaitKey() {
   NoteKeyRead();
-  KernelCalled();  // the terminal, the echo and the reads below
   BreakAtKeyRead();
   ReleasePendingCharacter();
   if (KeyQueueLength > 0) {
     FlushScreen();
-    if (isatty(STDIN_FILENO)) ShowQuestionToAnswerer();
+    if (kernel::IsTerminal(STDIN_FILENO)) ShowQuestionToAnswerer();
     char key = KeyQueue[0];
     KeyQueue[0] = KeyQueue[1];
     --KeyQueueLength;
     return key;
   }
   char key = 'N';  // the end of piped answers is a no, never a silent yes
-  if (isatty(STDIN_FILENO)) {
+  if (kernel::IsTerminal(STDIN_FILENO)) {
     key = TerminalKey();
   } else {
     FlushScreen();

@@ -5,10 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include <unistd.h>
-
-#include "platform/systems/posix/echo.h"
-#include "platform/systems/posix/freshness.h"
+#include "platform/systems/linux/echo.h"
+#include "platform/systems/linux/kernel.h"
 
 namespace {
 
@@ -21,8 +19,7 @@ int EchoTarget = -1;
 void Echo(const void* bytes, int count) {
   const char* from = static_cast<const char*>(bytes);
   for (int done = 0; done < count;) {
-    KernelCalled();
-    ssize_t written = write(EchoTarget, from + done, static_cast<size_t>(count - done));
+    long written = kernel::Write(EchoTarget, from + done, static_cast<std::size_t>(count - done));
     if (written < 0 && errno == EINTR) continue;
     if (written <= 0) return;  // the echo is a courtesy; the console decides the run
     done += static_cast<int>(written);

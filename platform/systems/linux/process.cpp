@@ -7,9 +7,7 @@
 // which bare names are opened and deleted.
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,13 +15,14 @@
 
 #include "platform/exit_codes.h"
 #include "platform/personas/persona.h"
-#include "platform/systems/posix/access.h"
-#include "platform/systems/posix/conventions.h"
-#include "platform/systems/posix/output.h"
-#include "platform/systems/posix/process.h"
-#include "platform/systems/posix/screen.h"
-#include "platform/systems/posix/signals.h"
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/access.h"
+#include "platform/systems/linux/conventions.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/output.h"
+#include "platform/systems/linux/process.h"
+#include "platform/systems/linux/screen.h"
+#include "platform/systems/linux/signals.h"
+#include "platform/systems/linux/terminal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -38,11 +37,7 @@ bool OwnFilesKnown = true;
 void NoteOwnFiles() {
   for (int fd = 0; fd <= 2; ++fd) {
     struct stat status {};
-    int looked = -1;
-    for (int attempt = 0; attempt < 8 && looked != 0; ++attempt) {
-      looked = fstat(fd, &status);
-      if (looked != 0 && errno != EINTR) break;
-    }
+    int looked = kernel::DescriptorStatus(fd, status);
     // A closed descriptor (EBADF) is no file at all.
     if (looked != 0 && errno != EBADF) OwnFilesKnown = false;
     if (looked == 0 && S_ISREG(status.st_mode)) OwnFiles[OwnFileCount++] = status;
@@ -63,17 +58,15 @@ void EndIfOwnFilesUnknown() {
   FlushScreen();
   static const char why[] =
       "agecut: cannot tell whether standard input, output or error is a file here; nothing was deleted\n";
-  ssize_t ignored = write(STDERR_FILENO, why, sizeof why - 1);
-  (void)ignored;
+  kernel::Write(STDERR_FILENO, why, sizeof why - 1);
   ExitProgram(kExitOwnFilesUnknown);
 }
 
 void RefuseCommandLine(const char* why) {
   static const char done[] = "; nothing was done\n";
-  ssize_t ignored = write(STDERR_FILENO, why, std::strlen(why));
-  ignored = write(STDERR_FILENO, done, sizeof done - 1);
-  (void)ignored;
-  std::exit(kExitCommandLineRefused);
+  kernel::Write(STDERR_FILENO, why, std::strlen(why));
+  kernel::Write(STDERR_FILENO, done, sizeof done - 1);
+  kernel::Exit(kExitCommandLineRefused);
 }
 
 void HostStart(int argc, char** argv) {
@@ -82,18 +75,18 @@ void HostStart(int argc, char** argv) {
   // stays a failed console.
   bool outputClosed = false;
   for (int fd = 0; fd <= 2; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    int taken = open("/dev/null", O_RDWR);
+    if (kernel::DescriptorControl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int taken = kernel::Open("/dev/null", O_RDWR);
     if (fd == STDOUT_FILENO) outputClosed = true;
     if (taken != fd) {
       if (fd == STDOUT_FILENO) ConsoleFailed();
-      if (taken >= 0) close(taken);
+      if (taken >= 0) kernel::Close(taken);
     }
   }
   NoteOwnFiles();
   ScreenStart(outputClosed);
   AccessStart();
-  tzset();
+  kernel::ZoneStart();
   InstallSignals();
   TakeHostConventions(argc - 1, argv + 1);
   TakeArgumentVector(argc - 1, argv + 1);
@@ -104,5 +97,5 @@ void ExitProgram(std::uint8_t code) {
   ResetColours();
   FlushScreen();
   RestoreTerminal();
-  std::exit(code);
+  kernel::Exit(code);
 }

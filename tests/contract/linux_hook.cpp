@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/freshness.h"
-#include "platform/systems/posix/process.h"
-#include "platform/systems/posix/watch.h"
+#include "platform/systems/linux/freshness.h"
+#include "platform/systems/linux/process.h"
+#include "platform/systems/linux/watch.h"
 #include "tests/contract/contract.h"
 #include "tests/support/e2e_support.h"
 

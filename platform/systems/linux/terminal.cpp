@@ -7,7 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/systems/posix/terminal.h"
+#include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/terminal.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ struct termios Saved;
 
 }  // namespace
 
-bool SaveTerminal() { return tcgetattr(STDIN_FILENO, &Saved) == 0; }
+bool SaveTerminal() { return kernel::TerminalGet(STDIN_FILENO, Saved) == 0; }
 
 void EnterKeyMode() {
   struct termios raw = Saved;
@@ -25,12 +26,12 @@ void EnterKeyMode() {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   KeyMode = 1;
-  tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  kernel::TerminalSet(STDIN_FILENO, raw);
 }
 
 void RestoreTerminal() {
   if (KeyMode) {
-    tcsetattr(STDIN_FILENO, TCSANOW, &Saved);
+    kernel::TerminalSet(STDIN_FILENO, Saved);
     KeyMode = 0;
   }
 }
@@ -38,7 +39,7 @@ void RestoreTerminal() {
 // tcsetattr is safe in a signal handler; the flag stays, as the process is
 // about to end or to be stopped and continued.
 void RestoreTerminalFromSignal() {
-  if (KeyMode) tcsetattr(STDIN_FILENO, TCSANOW, &Saved);
+  if (KeyMode) kernel::TerminalSet(STDIN_FILENO, Saved);
 }
 
 bool KeyModeActive() { return KeyMode != 0; }
@@ -47,8 +48,7 @@ void NoteColoursChanged(bool changed) { ColoursChanged = changed ? 1 : 0; }
 
 void ResetColoursFromSignal() {
   if (ColoursChanged) {
-    ssize_t ignored = write(STDOUT_FILENO, "\x1b[0m", 4);
-    (void)ignored;
+    kernel::Write(STDOUT_FILENO, "\x1b[0m", 4);
   }
 }
 
@@ -58,14 +58,15 @@ int AnswererTerminal() {
   if (decided) return answerer;
   decided = true;
   struct stat input {}, output {};
-  if (!isatty(STDIN_FILENO) || fstat(STDIN_FILENO, &input) != 0) return answerer;
-  bool shown = isatty(STDOUT_FILENO) && fstat(STDOUT_FILENO, &output) == 0 && output.st_rdev == input.st_rdev;
+  if (!kernel::IsTerminal(STDIN_FILENO) || kernel::DescriptorStatus(STDIN_FILENO, input) != 0) return answerer;
+  bool shown = kernel::IsTerminal(STDOUT_FILENO) && kernel::DescriptorStatus(STDOUT_FILENO, output) == 0 &&
+               output.st_rdev == input.st_rdev;
   if (shown) return answerer;
-  int access = fcntl(STDIN_FILENO, F_GETFL) & O_ACCMODE;
+  int access = kernel::DescriptorControl(STDIN_FILENO, F_GETFL) & O_ACCMODE;
   if (access == O_RDWR || access == O_WRONLY) {
     answerer = STDIN_FILENO;
-  } else if (const char* name = ttyname(STDIN_FILENO)) {
-    answerer = open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  } else if (const char* name = kernel::TerminalName(STDIN_FILENO)) {
+    answerer = kernel::Open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
   }
   return answerer;
 }

@@ -20,11 +20,3 @@ long NsBetween(const Moment& from, const Moment& to);
 // trusted across one.
 void NoteKeyRead();
 unsigned KeyReadCount();
-
-// A look at a file decides its deletion only while it is the host's last
-// call of the kernel: every room calls KernelCalled before each system call
-// it makes once the run has started (a signal handler too), and a look
-// notes KernelCallCount after itself. A deletion whose look is not the
-// last call looks again, directly before it deletes.
-void KernelCalled();
-unsigned KernelCallCount();
