@@ -207,6 +207,9 @@ char WaitKey() {
   NoteKeyRead();
   BreakAtKeyRead();
   ReleasePendingCharacter();
+  // The line being drawn is a question: its answer is written at its line
+  // end, before the deletion it may allow, never gathered with reports.
+  LineIsAQuestion();
   if (KeyQueueLength > 0) {
     FlushScreen();
     if (kernel::IsTerminal(STDIN_FILENO)) ShowQuestionToAnswerer();

@@ -142,6 +142,8 @@ bool GatherLine(bool mustWrite) {
 
 bool BlockHeld() { return BlockLines > 0; }
 
+void LineIsAQuestion() { DeletionLine = false; }
+
 void WriteBlockIfDue() {
   if (BlockLines > 0 && (EndWaitsForBlock() || NanosecondsSince(BlockStart) >= DueNanoseconds)) FlushScreen();
 }

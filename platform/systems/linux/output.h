@@ -9,6 +9,9 @@ void OutputStart(bool outputClosed);
 // held now, as it always is where standard error cannot take a failed
 // block, when mustWrite, and when the block is full or 10 ms old.
 bool GatherLine(bool mustWrite);
+// At a key read: the line being drawn is a question, not the report of a
+// deletion made before it, so GatherLine does not keep it back.
+void LineIsAQuestion();
 // Whether gathered lines are held (safe in a signal handler).
 bool BlockHeld();
 // At every safe point of the break gate: writes the block when it is due
