@@ -49,8 +49,13 @@ class HostTest : public ::testing::Test {
     getcwd(previous, sizeof previous);
     ASSERT_EQ(chdir(dir.path().c_str()), 0);
     // Each test sweeps its own directory: a watch of the last one's says
-    // nothing of it.
+    // nothing of it, nor does a search the last one left open (the DOS
+    // rule holds a search until it runs out, and how many entries it has
+    // yet to deliver decides whether a watch or the lock list pays off). A
+    // search of another drive lets go of it and finds nothing.
     WatchStop();
+    SearchRecord none;
+    SearchFirst("D:\\*.*", 0x37, none);
   }
   void TearDown() override {
     bool held = !holders.empty();
