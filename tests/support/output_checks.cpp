@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "platform/systems/linux/invisible.h"
+#include "platform/shared/invisible.h"
 
 namespace checks {
 namespace {

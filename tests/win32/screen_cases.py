@@ -68,16 +68,28 @@ def colours(context):
 
 
 def control_characters(context):
-    """A name with a bidirectional control (which would show it reversed)
-    or a C1 control is drawn with "?" for it: nothing steers the console.
-    (A unix name with a C0 control is not listed by wine at all.)"""
+    """A name with a bidirectional control (which would show it reversed),
+    a C1 control, or a character that shows as nothing or breaks the line
+    is drawn with "?" for it: nothing steers the console, and two different
+    names never look alike. (A unix name with a C0 control is not listed by
+    wine at all.)"""
     problems = []
     directory = context.directory()
-    make(directory, ["evil\u202etxt.exe", "c1\u0085x.txt"])
+    names = [
+        ("evil\u202etxt.exe", "evil?txt.exe"),  # right-to-left override
+        ("c1\u0085x.txt", "c1?x.txt"),  # C1 control (next line)
+        ("zw\u200bsp.txt", "zw?sp.txt"),  # zero-width space
+        ("ls\u2028ep.txt", "ls?ep.txt"),  # line separator
+        ("vs\ufe0fel.txt", "vs?el.txt"),  # variation selector 16
+        ("tag\U000e0041.txt", "tag?.txt"),  # tag latin capital A
+        ("caf\u00e9.txt", "caf\u00e9.txt"),  # a visible character, as it is
+    ]
+    make(directory, [name for name, _ in names])
     rows, code = dump(context, directory, ["/D:30", "/V"])
     shown = sorted(text.rstrip() for text, _ in rows if text.startswith("file: "))
-    if shown != ["file: c1?x.txt - deleted.", "file: evil?txt.exe - deleted."]:
-        problems.append(f"shown {shown}")
+    expected = sorted(f"file: {drawn} - deleted." for _, drawn in names)
+    if shown != expected:
+        problems.append(f"shown {shown}, not {expected}")
     return problems
 
 

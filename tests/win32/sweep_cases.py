@@ -67,10 +67,30 @@ def listing(context):
     return problems
 
 
+def redirected_stand_ins(context):
+    """Redirected, the output is UTF-8 with the console's stand-ins: what
+    steers or shows as nothing is "?", a visible character is itself."""
+    problems = []
+    directory = context.directory()
+    drawn = {"rlo\u202e.txt": "rlo?.txt", "zw\u200bsp.txt": "zw?sp.txt", "ps\u2029x.txt": "ps?x.txt",
+             "bom\ufeff.txt": "bom?.txt", "caf\u00e9 \u20ac.txt": "caf\u00e9 \u20ac.txt"}
+    make(directory, list(drawn))
+    code, output = checked(context.wine.run(["/D:30", "/L"], directory), problems)
+    if code != 0:
+        problems.append(f"exit code {code}")
+    listed = sorted(line.split("  ")[0] for line in output.splitlines() if line.startswith("file: "))
+    expected = sorted(f"file: {name}" for name in drawn.values())
+    if listed != expected:
+        problems.append(f"listed {listed}, not {expected}")
+    expect_names(directory, sorted(drawn), problems)
+    return problems
+
+
 def cases():
     return [
         ("the banner carries [Windows 64bit]", banner),
         ("/D:30 /V deletes the old files and names them", verbose),
         ("/D:30 deletes without a word", silent),
         ("/L lists what the real run deletes, and deletes nothing", listing),
+        ("redirected output draws the console's stand-ins", redirected_stand_ins),
     ]

@@ -5,7 +5,7 @@
 // keeps the column. Off a terminal the output is plain text with Unix line
 // ends. In either case text is read as UTF-8, and control characters, bytes
 // that are not well-formed UTF-8 and the characters that steer a terminal or
-// show as nothing (invisible.h) are drawn as "?", so output can never steer
+// show as nothing (platform/shared/utf8_cells.h) are drawn as "?", so output can never steer
 // the terminal and two different names never look alike. Output is held at
 // most until a line end, a key read or the exit, and the report lines of
 // deletions at most 10 ms in a block (output.cpp), which writes it.
@@ -19,8 +19,8 @@
 #include "platform/shared/break_gate.h"
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
+#include "platform/shared/utf8_cells.h"
 #include "platform/systems/linux/echo.h"
-#include "platform/systems/linux/invisible.h"
 #include "platform/systems/linux/kernel.h"
 #include "platform/systems/linux/output.h"
 #include "platform/systems/linux/screen.h"
@@ -39,11 +39,8 @@ std::uint8_t Attribute = 0x07;  // what the next character is drawn in
 std::uint8_t Shown = 0x07;      // what the terminal has in force
 int Column = 1;
 
-// A UTF-8 sequence whose end has not yet been seen.
-unsigned char Pending[4];
-int PendingLength = 0;
-int PendingNeed = 0;
-std::uint8_t PendingAttribute = 0x07;
+// The text read so far: a UTF-8 sequence whose end has not yet been seen.
+Utf8Reader Reader{};
 
 // PC colour numbers to ANSI colour numbers.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -90,27 +87,6 @@ void DrawStandIn(std::uint8_t attribute) {
   DrawCell(&standIn, 1, attribute);
 }
 
-// Whether byte may follow the held bytes in a well-formed sequence (no
-// overlong forms, no surrogates, nothing above U+10FFFF).
-bool Continues(unsigned char byte) {
-  if (byte < 0x80 || byte > 0xBF) return false;
-  if (PendingLength != 1) return true;
-  switch (Pending[0]) {
-    case 0xE0: return byte >= 0xA0;
-    case 0xED: return byte <= 0x9F;
-    case 0xF0: return byte >= 0x90;
-    case 0xF4: return byte <= 0x8F;
-    default: return true;
-  }
-}
-
-// The character of the held, complete sequence.
-char32_t PendingCharacter() {
-  char32_t character = Pending[0] & (PendingLength == 2 ? 0x1F : PendingLength == 3 ? 0x0F : 0x07);
-  for (int i = 1; i < PendingLength; ++i) character = (character << 6) | (Pending[i] & 0x3F);
-  return character;
-}
-
 void ControlCharacter(unsigned char c) {
   switch (c) {
     case 13:
@@ -152,6 +128,8 @@ void ControlCharacter(unsigned char c) {
   }
 }
 
+constexpr Utf8Drawing kDrawing = {DrawCell, ControlCharacter};
+
 }  // namespace
 
 void ScreenStart(bool outputClosed) {
@@ -171,18 +149,14 @@ void ScreenStart(bool outputClosed) {
 // them, as for any other byte that is not well-formed UTF-8 (an 8-bit
 // terminal would read one as a C1 control, a UTF-8 one would draw nothing
 // or a mark that a different byte draws alike).
-void ReleasePendingCharacter() {
-  if (PendingLength > 0) DrawStandIn(PendingAttribute);
-  PendingLength = 0;
-  PendingNeed = 0;
-}
+void ReleasePendingCharacter() { Utf8Release(Reader, kDrawing); }
 
 void ResetColours() {
   if (UseColour && Shown != 0x07) EmitText("\x1b[0m");
 }
 
 void WriteBreakWords() {
-  PendingLength = 0;
+  Utf8Forget(Reader);
   WriteHeld();
   EmitText(IsTerminal ? "^C\r\n" : "^C\n");
   ResetColours();
@@ -202,36 +176,7 @@ void EndByBreak() {
 
 void ConsoleWrite(char c) {
   BreakAtWrite();
-  auto byte = static_cast<unsigned char>(c);
-  if (PendingLength > 0) {
-    if (Continues(byte)) {
-      Pending[PendingLength++] = byte;
-      if (PendingLength == PendingNeed) {
-        if (InvisibleOrSteering(PendingCharacter())) {
-          DrawStandIn(PendingAttribute);
-        } else {
-          DrawCell(Pending, PendingLength, PendingAttribute);
-        }
-        PendingLength = 0;
-      }
-      return;
-    }
-    ReleasePendingCharacter();
-  }
-  if (IsControlByte(byte)) {
-    ControlCharacter(byte);
-  } else if (byte < 0x80) {
-    DrawCell(&byte, 1, Attribute);
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
-    Pending[0] = byte;
-    PendingLength = 1;
-    PendingNeed = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    PendingAttribute = Attribute;
-  } else {
-    // A continuation byte with no start, or a byte that starts no
-    // well-formed sequence (C0h, C1h: overlong; F5h-FFh: past U+10FFFF).
-    DrawStandIn(Attribute);
-  }
+  Utf8Read(Reader, static_cast<unsigned char>(c), Attribute, kDrawing);
 }
 
 // A run of printable ASCII that stays on the line is copied in one piece,
@@ -240,7 +185,7 @@ void ConsoleWrite(char c) {
 // character, a run that reaches a terminal's last column) goes character by
 // character, through the stand-ins' rules.
 void ConsoleWriteText(const char* text, int count) {
-  bool plain = count > 0 && PendingLength == 0 && !(IsTerminal && Column + count > Width);
+  bool plain = count > 0 && !Utf8Holding(Reader) && !(IsTerminal && Column + count > Width);
   for (int i = 0; plain && i < count; ++i) plain = text[i] >= 0x20 && text[i] < 0x7F;
   if (!plain) {
     for (int i = 0; i < count; ++i) ConsoleWrite(text[i]);

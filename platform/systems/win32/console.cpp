@@ -5,13 +5,15 @@
 // left out: a Windows console has no blink, and would show a bright
 // background instead). Elsewhere (a file, a pipe) the output is plain UTF-8
 // with CR LF line ends. Either way the text is held until a line end, a key
-// read or the exit; control characters, C1 controls and the bidirectional
-// controls are drawn as "?", and so is every byte that is not well-formed
-// UTF-8, so no text can steer whatever shows the output. A write that
-// fails ends the run with exit code 74.
+// read or the exit. Text is read as UTF-8 (platform/shared/utf8_cells.h):
+// control characters, bytes that are not well-formed UTF-8 and the
+// characters that steer or show as nothing are drawn as "?", as on the
+// host, so no text can steer whatever shows the output and two different
+// names never look alike. A write that fails ends the run with exit code 74.
 #include "platform/shared/break_gate.h"
 #include "platform/shared/console_ops.h"
 #include "platform/shared/stand_in.h"
+#include "platform/shared/utf8_cells.h"
 #include "platform/systems/win32/win32.h"
 #include "platform/platform.h"
 
@@ -35,11 +37,8 @@ std::uint8_t HeldAttribute = 0x07;
 char HeldBytes[1024];
 int HeldByteCount = 0;
 
-// A UTF-8 sequence whose end has not yet been seen.
-unsigned char Pending[4];
-int PendingLength = 0;
-int PendingNeed = 0;
-std::uint8_t PendingAttribute = 0x07;
+// The text read so far: a UTF-8 sequence whose end has not yet been seen.
+Utf8Reader Reader{};
 
 bool Ending = false;  // the break's last words are being written
 
@@ -119,35 +118,6 @@ void DrawControl(wchar_t control, char plain) {
   }
 }
 
-// Whether byte may follow the held bytes in a well-formed sequence (no
-// overlong forms, no surrogates, nothing above U+10FFFF).
-bool Continues(unsigned char byte) {
-  if (byte < 0x80 || byte > 0xBF) return false;
-  if (PendingLength != 1) return true;
-  switch (Pending[0]) {
-    case 0xE0: return byte >= 0xA0;
-    case 0xED: return byte <= 0x9F;
-    case 0xF0: return byte >= 0x90;
-    case 0xF4: return byte <= 0x8F;
-    default: return true;
-  }
-}
-
-// A C1 control (U+0080 to U+009F) or a bidirectional control (U+061C,
-// U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069).
-bool SteersTheOutput() {
-  unsigned a = Pending[0], b = Pending[1], c = Pending[2];
-  if (PendingLength == 2) return (a == 0xC2 && b <= 0x9F) || (a == 0xD8 && b == 0x9C);
-  if (PendingLength != 3 || a != 0xE2) return false;
-  return (b == 0x80 && (c == 0x8E || c == 0x8F || (c >= 0xAA && c <= 0xAE))) || (b == 0x81 && c >= 0xA6 && c <= 0xA9);
-}
-
-void ReleasePending() {
-  for (int i = 0; i < PendingLength; ++i) DrawStandIn(PendingAttribute);
-  PendingLength = 0;
-  PendingNeed = 0;
-}
-
 void LineFeed() {
   DrawControl(L'\n', '\n');
   FlushConsole();
@@ -185,6 +155,8 @@ void Control(unsigned char c) {
   }
 }
 
+constexpr Utf8Drawing kDrawing = {DrawCell, Control};
+
 }  // namespace
 
 void ConsoleStart() {
@@ -206,7 +178,7 @@ void ConsoleStart() {
 bool InputIsConsole() { return InputConsole; }
 
 void FlushConsole() {
-  if (PendingLength > 0) ReleasePending();
+  Utf8Release(Reader, kDrawing);
   if (IsConsole) {
     WriteHeldUnits();
   } else {
@@ -222,7 +194,7 @@ void RestoreConsole() {
 void WriteBreakWords() {
   // The last words cannot fail the run: it ends with 255 whatever happens.
   Ending = true;
-  PendingLength = 0;
+  Utf8Forget(Reader);
   FlushConsole();
   static const unsigned char words[] = {'^', 'C'};
   const auto attribute = static_cast<std::uint8_t>(StartAttribute);
@@ -238,34 +210,7 @@ void WriteBreakWords() {
 
 void ConsoleWrite(char c) {
   BreakAtWrite();
-  auto byte = static_cast<unsigned char>(c);
-  if (PendingLength > 0) {
-    if (Continues(byte)) {
-      Pending[PendingLength++] = byte;
-      if (PendingLength == PendingNeed) {
-        if (SteersTheOutput()) {
-          DrawStandIn(PendingAttribute);
-        } else {
-          DrawCell(Pending, PendingLength, PendingAttribute);
-        }
-        PendingLength = 0;
-      }
-      return;
-    }
-    ReleasePending();
-  }
-  if (IsControlByte(byte)) {
-    Control(byte);
-  } else if (byte < 0x80) {
-    DrawCell(&byte, 1, Attribute);
-  } else if (byte >= 0xC2 && byte <= 0xF4) {
-    Pending[0] = byte;
-    PendingLength = 1;
-    PendingNeed = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
-    PendingAttribute = Attribute;
-  } else {
-    DrawStandIn(Attribute);
-  }
+  Utf8Read(Reader, static_cast<unsigned char>(c), Attribute, kDrawing);
 }
 
 void ConsoleWriteText(const char* text, int count) {

@@ -1,6 +1,6 @@
-// The characters the host console draws as the stand-in: a fixed table of
+// The characters a UTF-8 console draws as the stand-in: a fixed table of
 // ranges, searched by halves.
-#include "platform/systems/linux/invisible.h"
+#include "platform/shared/invisible.h"
 
 namespace {
 

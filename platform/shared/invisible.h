@@ -1,4 +1,4 @@
-// Which characters of well-formed UTF-8 the host console draws as the
+// Which characters of well-formed UTF-8 every UTF-8 console draws as the
 // stand-in, so that two different names never look alike on the screen nor
 // in a log, and no name can steer what shows it.
 #pragma once
