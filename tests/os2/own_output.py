@@ -65,6 +65,18 @@ def templates(context):
     return _templates[context.scratch]
 
 
+def swept_folder(context):
+    """A fresh root with its WORK folder holding the other files, as links
+    of the templates (their creation stamps differ from the log's)."""
+    source = templates(context)
+    root = context.directory()
+    folder = os.path.join(root, "WORK")
+    os.mkdir(folder)
+    for name in OTHERS:
+        os.link(os.path.join(source, name), os.path.join(folder, name))
+    return root, folder
+
+
 def expected(append, creation, stale, days_old, listing, verbose):
     """The lines each entry gives ({name: line}), the files left, the count."""
     # What the search lists of the log: as written during the run (today),
@@ -113,12 +125,7 @@ def own_output_cases():
                 for options in OPTIONS:
                     def case(context, system=system, volume=volume, creation=creation, stale=stale, append=append,
                              options=options):
-                        source = templates(context)
-                        root = context.directory()
-                        folder = os.path.join(root, "WORK")
-                        os.mkdir(folder)
-                        for name in OTHERS:
-                            os.link(os.path.join(source, name), os.path.join(folder, name))
+                        root, folder = swept_folder(context)
                         log = os.path.join(folder, "LOG.TXT")
                         with open(log, "wb") as f:
                             f.write(EARLIER)
@@ -149,12 +156,7 @@ def own_output_cases():
     def untold(context):
         # The log is a file, but DosQueryFileInfo tells nothing of it: any
         # entry could be it, and every one that would go is kept, said so.
-        source = templates(context)
-        root = context.directory()
-        folder = os.path.join(root, "WORK")
-        os.mkdir(folder)
-        for name in OTHERS:
-            os.link(os.path.join(source, name), os.path.join(folder, name))
+        root, folder = swept_folder(context)
         log = os.path.join(folder, "LOG.TXT")
         order = in_order(folder, ["LOG.TXT", *OTHERS])
         now = f"{TODAY.year}-{TODAY.month}-{TODAY.day}-12-0-0-0"

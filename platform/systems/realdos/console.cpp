@@ -8,25 +8,24 @@
 #include "platform/systems/realdos/services.h"
 #include "platform/platform.h"
 
-bool WriteStandardOutput(const char* bytes, int count) {
+namespace {
+
+// Writes to a handle (function 40h): true when all of it was written.
+bool WriteHandle(std::uint16_t handle, const char* bytes, int count) {
   Registers r;
   r.ax = 0x4000;
-  r.bx = 1;
+  r.bx = handle;
   r.cx = static_cast<std::uint16_t>(count);
   r.dx = Near(bytes);
   CallDos(r);
   return !r.carry && r.ax == count;
 }
 
-bool WriteStandardError(const char* bytes, int count) {
-  Registers r;
-  r.ax = 0x4000;
-  r.bx = 2;
-  r.cx = static_cast<std::uint16_t>(count);
-  r.dx = Near(bytes);
-  CallDos(r);
-  return !r.carry && r.ax == count;
-}
+}  // namespace
+
+bool WriteStandardOutput(const char* bytes, int count) { return WriteHandle(1, bytes, count); }
+
+bool WriteStandardError(const char* bytes, int count) { return WriteHandle(2, bytes, count); }
 
 void ConsoleStart() {
   ScreenStart();

@@ -110,15 +110,23 @@ HANDLE OpenForDeletion(const wchar_t* path) {
                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-// Opens the file judged last again after a wait: 0 with Opened set and
-// facts as they are now, only while it is the very file judged (its id).
-int Reopen(const ShortString& name, FileFacts& facts) {
+// Opens a bare name of the start directory for its judgement and
+// deletion: 0 with Opened set, or why not.
+int OpenByName(const ShortString& name) {
   static wchar_t path[32768 + 260];
   int status = 0;
   if (!PathOf(name, path, sizeof path / sizeof path[0], status)) return status;
   HANDLE file = OpenForDeletion(path);
   if (file == INVALID_HANDLE_VALUE) return DosStatusOfWin32Error(GetLastError());
   Opened = file;
+  return 0;
+}
+
+// Opens the file judged last again after a wait: 0 with Opened set and
+// facts as they are now, only while it is the very file judged (its id).
+int Reopen(const ShortString& name, FileFacts& facts) {
+  if (int status = OpenByName(name)) return status;
+  HANDLE file = Opened;
   LetGo = false;
   // A file whose id could not be asked before the wait is not taken on its
   // name alone.
@@ -144,12 +152,9 @@ bool IsBareName(const ShortString& name) {
 int OpenAndJudge(const ShortString& name) {
   Release();
   if (!IsBareName(name)) return kErrorFileNotFound;
-  static wchar_t path[32768 + 260];
-  int status = 0;
-  if (!PathOf(name, path, sizeof path / sizeof path[0], status)) return status;
-  HANDLE file = OpenForDeletion(path);
-  if (file == INVALID_HANDLE_VALUE) return DosStatusOfWin32Error(GetLastError());
-  Opened = file;
+  int status = OpenByName(name);
+  if (status != 0) return status;
+  HANDLE file = Opened;
   status = LookAt(file, Judged);
   if (status == 0) status = JudgeOpened(Judged.attributes);
   if (status == 0) status = OwnFileStatus(file);
