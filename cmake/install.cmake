@@ -63,6 +63,12 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${agecut_docs}/copyright ${agecut_
 if(NOT AGECUT_HOST_SYSTEM STREQUAL "linux")
   return()
 endif()
+# Static programs (AGECUT_HOST_STATIC) carry lintian's overrides with the
+# reason, as Debian's lintian reads them from the installed package.
+if(AGECUT_HOST_STATIC)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME agecut)
+endif()
 set(CPACK_PACKAGE_NAME agecut)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "agecut developers")

@@ -1,10 +1,12 @@
 # Installs the build into a fresh prefix and checks the tree: exactly the
 # programs, the `agecut` link, the compressed manual page under three names,
 # the README, the copyright file (the licence) and the compressed
-# changelog, each named in the README's Install section; then runs
-# PREFIX/bin/agecut from a directory of its own.
+# changelog, each named in the README's Install section, and lintian's
+# overrides where the programs are static (OVERRIDES, their path, else
+# empty); then runs PREFIX/bin/agecut from a directory of its own.
 #   cmake -DBUILD=dir -DCONFIG=type -DPREFIX=dir -DWORK=dir -DREADME=README.md
-#         -DBINDIR=bin -DMANDIR=share/man -DDOCDIR=share/doc/agecut -P check_install_tree.cmake
+#         -DBINDIR=bin -DMANDIR=share/man -DDOCDIR=share/doc/agecut [-DOVERRIDES=path]
+#         -P check_install_tree.cmake
 file(REMOVE_RECURSE "${PREFIX}" "${WORK}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --prefix "${PREFIX}"
   RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE err)
@@ -15,7 +17,7 @@ endif()
 set(expected
   ${BINDIR}/agecut ${BINDIR}/agecut-dos ${BINDIR}/agecut-os2
   ${MANDIR}/man1/agecut-dos.1.gz ${MANDIR}/man1/agecut-os2.1.gz ${MANDIR}/man1/agecut.1.gz
-  ${DOCDIR}/README.md ${DOCDIR}/copyright ${DOCDIR}/changelog.gz)
+  ${DOCDIR}/README.md ${DOCDIR}/copyright ${DOCDIR}/changelog.gz ${OVERRIDES})
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${PREFIX}" "${PREFIX}/*")
 list(SORT expected)
 list(SORT installed)

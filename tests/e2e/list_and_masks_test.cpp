@@ -213,5 +213,43 @@ TEST_P(ListAndMasks, DosMasksDeleteWhatDosDeletes) {
   EXPECT_GE(masks, 30);
 }
 
+// A file's date is its local date in the zone TZ names, whether a rule, a
+// zone's name or the path of a zone file (which the C library reads, linked
+// into the program: the programs are static). 23:30 UTC on New Year's Day
+// is the next day in Tokyo and Adelaide, and a summer day's 15:10 UTC is
+// the same day in Berlin and New York.
+TEST_P(ListAndMasks, DatesAreLocalToTheZoneTzNames) {
+  struct Case {
+    const char* tz;
+    const char* newYear;  // the listed dates of the two files
+    const char* summer;
+  };
+  const Case cases[] = {
+      {"CET-1CEST,M3.5.0,M10.5.0/3", "01-02-2020", "07-01-2020"},
+      {"UTC0", "01-01-2020", "07-01-2020"},
+      {"Asia/Tokyo", "01-02-2020", "07-02-2020"},
+      {":America/New_York", "01-01-2020", "07-01-2020"},
+      {"/usr/share/zoneinfo/Australia/Adelaide", "01-02-2020", "07-02-2020"},
+  };
+  if (access("/usr/share/zoneinfo/Asia/Tokyo", R_OK) != 0 ||
+      access("/usr/share/zoneinfo/America/New_York", R_OK) != 0 ||
+      access("/usr/share/zoneinfo/Australia/Adelaide", R_OK) != 0) {
+    GTEST_SKIP() << "the zone files (tzdata) are not installed";
+  }
+  TempDir here;
+  MakeFile(here / "newyear", 1577921400, "");  // 2020-01-01 23:30 UTC
+  MakeFile(here / "summer", 1593616200, "");   // 2020-07-01 15:10 UTC
+  for (const Case& c : cases) {
+    Options options = In(here);
+    options.environment = {std::string("TZ=") + c.tz};
+    Result result = Run({"/D:1", "/L"}, options);
+    EXPECT_EQ(result.exitCode, 0) << c.tz;
+    EXPECT_NE(result.output.find("\nfile: newyear  " + std::string(c.newYear) + "  0 bytes"), std::string::npos)
+        << c.tz << "\n" << result.output;
+    EXPECT_NE(result.output.find("\nfile: summer  " + std::string(c.summer) + "  0 bytes"), std::string::npos)
+        << c.tz << "\n" << result.output;
+  }
+}
+
 }  // namespace
 }  // namespace e2e

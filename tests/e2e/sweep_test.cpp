@@ -176,7 +176,7 @@ TEST_P(Sweep, SweepAcrossMidnightClosesNormally) {
   options.directory = dir.path();
   options.environment = {std::string("LD_PRELOAD=") + library, std::string("FAKETIME=") + start,
                          "ASAN_OPTIONS=verify_asan_link_order=0"};
-  e2e::Result result = e2e::Run(GetParam().path, {"/D:30"}, options);
+  e2e::Result result = e2e::Run(GetParam().preloadable, {"/D:30"}, options);
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"young"});
   std::string rest = AfterBanner(result);

@@ -351,7 +351,7 @@ TEST_P(Trust, ElapsedTimeAcrossSummerTimeChanges) {
                            "FAKETIME_NO_CACHE=1", "ASAN_OPTIONS=verify_asan_link_order=0"};
     Step answer{"(Y/n)? ", "n"};
     answer.before = [&] { setClock(crossing.after); };
-    TerminalResult result = RunOnTerminal(GetParam().path, {"/D:30", "/P"}, options, {answer});
+    TerminalResult result = RunOnTerminal(GetParam().preloadable, {"/D:30", "/P"}, options, {answer});
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(Plain(result.output).find(crossing.line), std::string::npos) << crossing.before << "\n"

@@ -3,8 +3,9 @@ points (the N-th call of a kind) at which a fault is injected.
 
 A run's calls are learnt from a plain strace of the same mode on the same
 fixture. Only the calls from the first one that touches a standard
-descriptor on are the run's: before it the dynamic loader maps the C
-library, and a fault there stops the program before it is one.
+descriptor on are the run's: before it the C library starts (and, in a
+program linked with the dynamic loader, is mapped by it), and a fault there
+stops the program before it is one.
 """
 
 import re
