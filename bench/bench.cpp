@@ -1,9 +1,8 @@
 // The benchmark: agecut-os2 against GNU find doing the same work.
 //
 //   agecut_bench AGECUT WORKDIR [--pairs N] SIZE...
-//   agecut_bench --loop            (the plain loop, in the current directory)
-//   agecut_bench --asking-loop     (the plain loop of agecut's calls where it
-//                                   asks each file; both in loops.cpp)
+//
+// The plain loops are agecut_loops (loops.cpp), beside this program.
 //
 // For each size it builds a fixture of SIZE empty files, half of them 100
 // days old and half new, interleaved, in WORKDIR (so on that file system),
@@ -52,8 +51,6 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include "bench/loops.h"
 
 namespace {
 
@@ -239,8 +236,6 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--loop") return PlainLoop();
-  if (argc == 2 && std::string(argv[1]) == "--asking-loop") return AskingLoop();
   if (argc < 4) {
     std::fprintf(stderr, "usage: agecut_bench AGECUT WORKDIR [--pairs N] SIZE...\n");
     return 2;
@@ -248,6 +243,8 @@ int main(int argc, char** argv) {
   std::string agecut = argv[1];
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) Die("readlink /proc/self/exe");
+  std::string loops = self;
+  loops = loops.substr(0, loops.rfind('/') + 1) + "agecut_loops";
   std::string work = argv[2];
   int pairs = 3;
   std::vector<long> sizes;
@@ -280,8 +277,8 @@ int main(int argc, char** argv) {
   // so agecut asks each file about locks before deleting it; the loop of
   // its calls runs there too, so that both pay for the namespace alike.
   const std::vector<std::string> askedArgv = {"unshare", "--pid", "--fork", "--mount-proc", agecut, "/D:30"};
-  const std::vector<std::string> askingLoopArgv = {"unshare", "--pid", "--fork", "--mount-proc", self,
-                                                   "--asking-loop"};
+  const std::vector<std::string> askingLoopArgv = {"unshare", "--pid", "--fork", "--mount-proc", loops,
+                                                   "--asking"};
   bool allRight = true;
   if (canUnshare && std::system("strace -V >/dev/null 2>&1") == 0) {
     allRight = SameCallsPerFile(askedArgv, askingLoopArgv, fixture, work + "/calls.txt");
@@ -299,7 +296,7 @@ int main(int argc, char** argv) {
          {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-print", "-delete"},
          true,
          1},
-        {"plain loop", {self, "--loop"}, false, 1},
+        {"plain loop", {loops, "--plain"}, false, 1},
     };
     if (size <= kMostMaskedFiles) {
       variants.push_back({"agecut /D:30 every name", {agecut, "/D:30"}, false, 0, true});

@@ -1,10 +1,25 @@
-// The benchmark's plain loops: programs that do agecut's work in the
-// current directory with no check beyond the calls themselves, to measure
-// agecut against the least its calls cost.
-#include "bench/loops.h"
-
+// The benchmark's plain loops, run in the current directory; the exit
+// status is 0 when the directory could be read to its end.
+//
+//   agecut_loops --plain    getdents64, fstatat and unlinkat of every regular
+//                           file older than 30 days, in the directory's own
+//                           order: the least any program doing this job must
+//                           call
+//   agecut_loops --asking   the calls agecut makes where it asks each file
+//                           about locks (a pid namespace of its own), in its
+//                           order and no others: the entries read 8 KiB at a
+//                           time into agecut's window and taken in inode
+//                           order; for each an lstat, and for an old file
+//                           open, fstat, fcntl(F_OFD_GETLK),
+//                           flock(LOCK_SH|LOCK_NB), close, lstat again and
+//                           unlinkat, the directory watched from the first
+//                           deletion on as agecut watches it
+//
+// A program of its own, apart from the benchmark's, so that it loads no
+// more than agecut does (the C library alone) and starts as quickly.
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -80,8 +95,6 @@ void AskAndUnlink(const char* name) {
   if (fstatat(AT_FDCWD, name, &last, AT_SYMLINK_NOFOLLOW) == 0) unlinkat(AT_FDCWD, name, 0);
 }
 
-}  // namespace
-
 int PlainLoop() {
   int dirfd = open(".", O_RDONLY | O_DIRECTORY);
   if (dirfd < 0) return 1;
@@ -145,4 +158,13 @@ int AskingLoop() {
     }
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--plain") == 0) return PlainLoop();
+  if (argc == 2 && std::strcmp(argv[1], "--asking") == 0) return AskingLoop();
+  std::fputs("usage: agecut_loops --plain | --asking\n", stderr);
+  return 2;
 }
