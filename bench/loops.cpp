@@ -13,7 +13,10 @@
 //                           open, fstat, fcntl(F_OFD_GETLK),
 //                           flock(LOCK_SH|LOCK_NB), close, lstat again and
 //                           unlinkat, the directory watched from the first
-//                           deletion on as agecut watches it
+//                           deletion on as agecut watches it (agecut
+//                           watches only a sweep of 200 entries and more,
+//                           and sets each deletion of a smaller one aside:
+//                           the benchmark's sizes start at 1,000)
 //
 // A program of its own, apart from the benchmark's, so that it loads no
 // more than agecut does (the C library alone) and starts as quickly.
