@@ -152,8 +152,7 @@ std::map<std::string, long> CallCounts(const std::vector<std::string>& argv, con
     double percent = 0, secs = 0;
     long perCall = 0, made = 0;
     char name[64];
-    int read = 0;
-    if (std::sscanf(line, "%lf %lf %ld %ld%n", &percent, &secs, &perCall, &made, &read) != 4) continue;
+    if (std::sscanf(line, "%lf %lf %ld %ld", &percent, &secs, &perCall, &made) != 4) continue;
     char* last = std::strrchr(line, ' ');
     if (last == nullptr || std::sscanf(last + 1, "%63s", name) != 1 || std::string(name) == "total") continue;
     calls[name] = made;
