@@ -1,7 +1,8 @@
 // The benchmark: agecut-os2 against GNU find doing the same work.
 //
 //   agecut_bench AGECUT WORKDIR [--pairs N] SIZE...
-//   agecut_bench --loop            (the plain loop below, in the current directory)
+//
+// The plain loops are agecut_loops (loops.cpp), beside this program.
 //
 // For each size it builds a fixture of SIZE empty files, half of them 100
 // days old and half new, interleaved, in WORKDIR (so on that file system),
@@ -16,23 +17,28 @@
 //   Q  agecut-os2 /D:30 inside "unshare --pid --fork --mount-proc", where the
 //      kernel's lock list is incomplete and each file is asked about locks
 //      before its deletion; measured against B (where unshare works)
+//   K  a plain loop making exactly the calls Q makes, in its order, in a pid
+//      namespace too; measured against B, and Q against K (what agecut's
+//      per-file path costs beyond its calls)
 //   A" and B" A and B under load: a busy process on every processor and one
 //      that takes and lets go of flocks on files of its own elsewhere, over
 //      and over, started after the fixture is made and stopped after the
 //      run; A" against B", to set beside A against B
 // A' is measured against A (what the report costs) and B' against B.
-// Runs are interleaved (A B A' B' L M Q B" A", repeated), and each ratio is the
+// Runs are interleaved (A B A' B' L M Q K B" A", repeated), and each ratio is the
 // median of the ratios of one round, so drift in the machine cancels out;
 // the ratios of every round are shown too. Time is wall clock from fork to
 // exit; memory is the peak resident set that the kernel accounts to the
 // child (wait4). After every run it checks that exactly the young half is
-// left.
+// left, and, where strace and unshare are there, that Q and K make the
+// same calls as often (strace -c -f on a fixture of 1,000 files).
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -42,7 +48,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,6 +137,59 @@ Sample Time(const std::vector<std::string>& argv, long names, const std::string&
   return {std::chrono::duration<double>(stop - start).count(), usage.ru_maxrss};
 }
 
+// How often a run made each call, by name (strace -c -f), into counts.
+std::map<std::string, long> CallCounts(const std::vector<std::string>& argv, const std::string& dir,
+                                       const std::string& counts) {
+  std::vector<std::string> traced = {"strace", "-f", "-c", "-o", counts};
+  traced.insert(traced.end(), argv.begin(), argv.end());
+  Time(traced, 0, dir, "");
+  std::map<std::string, long> calls;
+  std::FILE* table = std::fopen(counts.c_str(), "r");
+  if (table == nullptr) Die("open " + counts);
+  char line[512];
+  // "% time  seconds  usecs/call  calls  [errors]  syscall"
+  while (std::fgets(line, sizeof line, table) != nullptr) {
+    double percent = 0, secs = 0;
+    long perCall = 0, made = 0;
+    char name[64];
+    if (std::sscanf(line, "%lf %lf %ld %ld", &percent, &secs, &perCall, &made) != 4) continue;
+    char* last = std::strrchr(line, ' ');
+    if (last == nullptr || std::sscanf(last + 1, "%63s", name) != 1 || std::string(name) == "total") continue;
+    calls[name] = made;
+  }
+  std::fclose(table);
+  unlink(counts.c_str());
+  return calls;
+}
+
+// Whether agecut asking each file and the loop of its calls make the same
+// calls as often, counted on a fixture of kFiles: a call made once per few
+// files by either must be made as often by the other, within what a run
+// makes once (loading, the console); a call of each old file more or fewer
+// shows as hundreds.
+bool SameCallsPerFile(const std::vector<std::string>& asked, const std::vector<std::string>& loop,
+                      const std::string& fixture, const std::string& counts) {
+  const long kFiles = 1000;
+  MakeFixture(fixture, kFiles);
+  std::map<std::string, long> agecut = CallCounts(asked, fixture, counts);
+  bool right = YoungHalfLeft(fixture, kFiles);
+  MakeFixture(fixture, kFiles);
+  std::map<std::string, long> plain = CallCounts(loop, fixture, counts);
+  right = right && YoungHalfLeft(fixture, kFiles);
+  std::map<std::string, long> every = agecut;
+  every.insert(plain.begin(), plain.end());
+  std::string shown;
+  for (const auto& [name, unused] : every) {
+    long a = agecut.count(name) ? agecut[name] : 0, p = plain.count(name) ? plain[name] : 0;
+    if (std::max(a, p) < kFiles / 4) continue;
+    shown += " " + name + " " + std::to_string(a) + "/" + std::to_string(p);
+    if (std::labs(a - p) > kFiles / 20) right = false;
+  }
+  std::printf("Calls at %ld files, agecut each file asked / the plain loop of its calls:%s%s\n\n", kFiles,
+              shown.c_str(), right ? "" : " (NOT THE SAME)");
+  return right;
+}
+
 // The load: a busy process on every processor, and one that flocks files
 // of its own in dir and lets them go, over and over; given a moment to
 // settle.
@@ -174,30 +232,9 @@ double Median(std::vector<double> values) {
   return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The plain loop: every entry looked at once with fstatat, every regular
-// file older than 30 days unlinked; no check of any kind.
-int PlainLoop() {
-  int dirfd = open(".", O_RDONLY | O_DIRECTORY);
-  if (dirfd < 0) return 1;
-  alignas(8) static char buffer[32768];
-  const time_t cutoff = time(nullptr) - 30L * 86400;
-  for (;;) {
-    long got = syscall(SYS_getdents64, dirfd, buffer, sizeof buffer);
-    if (got <= 0) return got == 0 ? 0 : 1;
-    for (long at = 0; at < got;) {
-      auto* entry = reinterpret_cast<struct dirent64*>(buffer + at);
-      at += entry->d_reclen;
-      struct stat status {};
-      if (fstatat(dirfd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      if (S_ISREG(status.st_mode) && status.st_mtime < cutoff) unlinkat(dirfd, entry->d_name, 0);
-    }
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && std::string(argv[1]) == "--loop") return PlainLoop();
   if (argc < 4) {
     std::fprintf(stderr, "usage: agecut_bench AGECUT WORKDIR [--pairs N] SIZE...\n");
     return 2;
@@ -205,6 +242,8 @@ int main(int argc, char** argv) {
   std::string agecut = argv[1];
   char self[4096] = {};
   if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) Die("readlink /proc/self/exe");
+  std::string loops = self;
+  loops = loops.substr(0, loops.rfind('/') + 1) + "agecut_loops";
   std::string work = argv[2];
   int pairs = 3;
   std::vector<long> sizes;
@@ -226,15 +265,27 @@ int main(int argc, char** argv) {
     size_t reference;    // the variant it is measured against
     bool everyName = false;  // every name of the fixture follows argv
     bool loaded = false;     // run under the load
+    int timesOf = -1;        // not run: the times of that variant, set against another
   };
   const long kMostMaskedFiles = 100000;
 
   bool canUnshare = std::system("unshare --pid --fork --mount-proc true >/dev/null 2>&1") == 0;
   if (!canUnshare) std::fprintf(stderr, "agecut_bench: cannot unshare a pid namespace here; that run is left out\n");
 
+  // In a pid namespace of its own the kernel's lock list is incomplete,
+  // so agecut asks each file about locks before deleting it; the loop of
+  // its calls runs there too, so that both pay for the namespace alike.
+  const std::vector<std::string> askedArgv = {"unshare", "--pid", "--fork", "--mount-proc", agecut, "/D:30"};
+  const std::vector<std::string> askingLoopArgv = {"unshare", "--pid", "--fork", "--mount-proc", loops,
+                                                   "--asking"};
+  bool allRight = true;
+  if (canUnshare && std::system("strace -V >/dev/null 2>&1") == 0) {
+    allRight = SameCallsPerFile(askedArgv, askingLoopArgv, fixture, work + "/calls.txt");
+  } else if (canUnshare) {
+    std::fprintf(stderr, "agecut_bench: no strace here; the calls of each file asked are not counted\n");
+  }
   std::printf("| files | run | median s | ratio | against | ratios round by round | peak RSS KiB |\n"
               "|---|---|---|---|---|---|---|\n");
-  bool allRight = true;
   for (long size : sizes) {
     std::vector<Variant> variants = {
         {"agecut /D:30", {agecut, "/D:30"}, false, 1},
@@ -244,18 +295,20 @@ int main(int argc, char** argv) {
          {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-print", "-delete"},
          true,
          1},
-        {"plain loop", {self, "--loop"}, false, 1},
+        {"plain loop", {loops, "--plain"}, false, 1},
     };
     if (size <= kMostMaskedFiles) {
       variants.push_back({"agecut /D:30 every name", {agecut, "/D:30"}, false, 0, true});
     }
-    // In a pid namespace of its own the kernel's lock list is incomplete,
-    // so agecut asks each file about locks before deleting it.
+    // Each file asked, against find, the loop of its calls against find,
+    // and each file asked against that loop.
     if (canUnshare) {
-      variants.push_back({"agecut /D:30 in a pid namespace (each file asked)",
-                          {"unshare", "--pid", "--fork", "--mount-proc", agecut, "/D:30"},
-                          false,
-                          1});
+      size_t q = variants.size();
+      variants.push_back({"agecut /D:30 in a pid namespace (each file asked)", askedArgv, false, 1});
+      variants.push_back({"plain loop of the calls of each file asked", askingLoopArgv, false, 1});
+      Variant perFile{"agecut /D:30 in a pid namespace (each file asked)", {}, false, q + 1};
+      perFile.timesOf = static_cast<int>(q);
+      variants.push_back(perFile);
     }
     variants.push_back({"find -delete under load",
                         {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-delete"},
@@ -268,6 +321,7 @@ int main(int argc, char** argv) {
     std::vector<long> peak(variants.size(), 0);
     for (int pair = 0; pair < pairs; ++pair) {
       for (size_t v = 0; v < variants.size(); ++v) {
+        if (variants[v].timesOf >= 0) continue;
         MakeFixture(fixture, size);
         std::vector<pid_t> load;
         if (variants[v].loaded) load = StartLoad(work + "/load");
@@ -282,6 +336,11 @@ int main(int argc, char** argv) {
           allRight = false;
         }
       }
+    }
+    for (size_t v = 0; v < variants.size(); ++v) {
+      if (variants[v].timesOf < 0) continue;
+      seconds[v] = seconds[static_cast<size_t>(variants[v].timesOf)];
+      peak[v] = peak[static_cast<size_t>(variants[v].timesOf)];
     }
     // The ratio is the median of the ratios pair by pair, so that drift of
     // the machine between pairs cancels out.
