@@ -61,14 +61,18 @@ std::int32_t DayNumberOf(const ShortString& date) {
 }
 
 // The sweep forms today's date string and a file's for every entry, and
-// most entries share their dates: the last text of each kind is kept with
-// the date it was made of, and made anew only for another date.
+// most entries share their dates: the last text of today is kept with the
+// date it was made of, and the last two texts of files (a directory where
+// two dates take turns, as old and new files often do, then makes none
+// anew), each made anew only for another date.
 struct Written {
   std::int32_t year, month, day;
   ShortString text;
   bool valid;
 };
-Written LastToday, LastFile;
+Written LastToday;
+Written RecentFiles[2];
+int OlderFile = 0;
 
 const ShortString& DateStringOf(Written& last, std::int32_t year, std::int32_t month, std::int32_t day) {
   if (!last.valid || last.year != year || last.month != month || last.day != day) {
@@ -99,7 +103,13 @@ ShortString TodayDate() {
 }
 
 ShortString FileDateString(std::int32_t year, std::int32_t month, std::int32_t day) {
-  return DateStringOf(LastFile, year, month, day);
+  for (Written& kept : RecentFiles) {
+    if (kept.valid && kept.year == year && kept.month == month && kept.day == day) return kept.text;
+  }
+  Written& slot = RecentFiles[OlderFile];
+  OlderFile = 1 - OlderFile;
+  slot.valid = false;
+  return DateStringOf(slot, year, month, day);
 }
 
 bool DateExists(std::int32_t year, std::int32_t month, std::int32_t day) {

@@ -44,6 +44,25 @@ TEST(Calendar, FileDateStringHasTheFullYear) {
   EXPECT_EQ(Bytes(FileDateString(1980, 15, 31)), "15-31-1980");
 }
 
+// The kept texts are looked up by the whole date: dates that take turns,
+// come back after a third, or differ in one field only each get their own.
+TEST(Calendar, FileDateStringsOfDatesTakingTurnsStayApart) {
+  struct Step {
+    std::int32_t year, month, day;
+    const char* text;
+  };
+  const Step steps[] = {
+      {2026, 9, 16, "09-16-2026"}, {2026, 12, 25, "12-25-2026"}, {2026, 9, 16, "09-16-2026"},
+      {2026, 12, 25, "12-25-2026"}, {2025, 12, 25, "12-25-2025"}, {2026, 9, 16, "09-16-2026"},
+      {2026, 12, 25, "12-25-2026"}, {2026, 12, 24, "12-24-2026"}, {2026, 11, 25, "11-25-2026"},
+      {2026, 11, 25, "11-25-2026"}, {2025, 12, 25, "12-25-2025"}, {2026, 12, 24, "12-24-2026"},
+  };
+  for (const Step& step : steps) {
+    EXPECT_EQ(Bytes(FileDateString(step.year, step.month, step.day)), step.text)
+        << step.year << "-" << step.month << "-" << step.day;
+  }
+}
+
 TEST(Calendar, DayNumberIsTheJulianDayNumber) {
   EXPECT_EQ(DayNumber(1, 1, 2000), 2451545);
   EXPECT_EQ(DayNumber(10, 15, 1582), 2299161);  // first day of the Gregorian calendar
