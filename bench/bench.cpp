@@ -1,6 +1,6 @@
 // The benchmark: agecut-os2 against GNU find doing the same work.
 //
-//   agecut_bench AGECUT WORKDIR [--pairs N] SIZE...
+//   agecut_bench AGECUT WORKDIR [--pairs N] [--core] SIZE...
 //
 // The plain loops are agecut_loops (loops.cpp), beside this program.
 //
@@ -24,7 +24,9 @@
 //      that takes and lets go of flocks on files of its own elsewhere, over
 //      and over, started after the fixture is made and stopped after the
 //      run; A" against B", to set beside A against B
-// A' is measured against A (what the report costs) and B' against B.
+// A' is measured against A (what the report costs) and B' against B, and
+// A' against B' as well (from the same runs). With --core only A, B, A', B'
+// and L run: the rows the largest sizes are measured by.
 // Runs are interleaved (A B A' B' L M Q K B" A", repeated), and each ratio is the
 // median of the ratios of one round, so drift in the machine cancels out;
 // the ratios of every round are shown too. Time is wall clock from fork to
@@ -236,7 +238,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: agecut_bench AGECUT WORKDIR [--pairs N] SIZE...\n");
+    std::fprintf(stderr, "usage: agecut_bench AGECUT WORKDIR [--pairs N] [--core] SIZE...\n");
     return 2;
   }
   std::string agecut = argv[1];
@@ -246,10 +248,13 @@ int main(int argc, char** argv) {
   loops = loops.substr(0, loops.rfind('/') + 1) + "agecut_loops";
   std::string work = argv[2];
   int pairs = 3;
+  bool core = false;  // only the rows against find and the report's cost
   std::vector<long> sizes;
   for (int i = 3; i < argc; ++i) {
     if (std::string(argv[i]) == "--pairs" && i + 1 < argc) {
       pairs = std::atoi(argv[++i]);
+    } else if (std::string(argv[i]) == "--core") {
+      core = true;
     } else {
       sizes.push_back(std::atol(argv[i]));
     }
@@ -297,12 +302,19 @@ int main(int argc, char** argv) {
          1},
         {"plain loop", {loops, "--plain"}, false, 1},
     };
-    if (size <= kMostMaskedFiles) {
+    // The report's cost against find's own: the times of the /V run, set
+    // against find -print.
+    Variant reported{"agecut /D:30 /V >file", {}, true, 3};
+    reported.timesOf = 2;
+    variants.push_back(reported);
+    if (core) {
+      // nothing more
+    } else if (size <= kMostMaskedFiles) {
       variants.push_back({"agecut /D:30 every name", {agecut, "/D:30"}, false, 0, true});
     }
     // Each file asked, against find, the loop of its calls against find,
     // and each file asked against that loop.
-    if (canUnshare) {
+    if (canUnshare && !core) {
       size_t q = variants.size();
       variants.push_back({"agecut /D:30 in a pid namespace (each file asked)", askedArgv, false, 1});
       variants.push_back({"plain loop of the calls of each file asked", askingLoopArgv, false, 1});
@@ -310,6 +322,7 @@ int main(int argc, char** argv) {
       perFile.timesOf = static_cast<int>(q);
       variants.push_back(perFile);
     }
+    if (!core) {
     variants.push_back({"find -delete under load",
                         {"find", ".", "-maxdepth", "1", "-type", "f", "-mtime", "+30", "-delete"},
                         false,
@@ -317,6 +330,7 @@ int main(int argc, char** argv) {
                         false,
                         true});
     variants.push_back({"agecut /D:30 under load", {agecut, "/D:30"}, false, variants.size() - 1, false, true});
+    }
     std::vector<std::vector<double>> seconds(variants.size());
     std::vector<long> peak(variants.size(), 0);
     for (int pair = 0; pair < pairs; ++pair) {

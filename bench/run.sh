@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds agecut optimised and measures it against find at 1,000, 10,000,
 # 100,000 and 1,000,000 files (or the sizes given), 3 rounds each (PAIRS=n for
-# more). Fixtures go into build-bench/work, on the file system of the build
+# more; CORE=1 for only the rows against find and the report's cost, as
+# for the largest sizes). Fixtures go into build-bench/work, on the file system of the build
 # directory; FS="ext4 ext4-mem xfs btrfs tmpfs" (any of them, "here" for the
 # build directory's) runs the same on each of those file systems instead,
 # each freshly made on a loop image (or a tmpfs) under build-bench/mnt-KIND:
@@ -19,6 +20,7 @@ sizes=("$@")
 [ "${#sizes[@]}" -gt 0 ] || sizes=(1000 10000 100000 1000000)
 bench=("$PWD/build-bench/agecut_bench" "$PWD/build-bench/agecut-os2")
 pairs=(--pairs "${PAIRS:-3}")
+[ -z "${CORE:-}" ] || pairs+=(--core)  # CORE=1: only the rows against find and the report's cost
 [ -n "${FS:-}" ] || exec "${bench[@]}" "$PWD/build-bench/work" "${pairs[@]}" "${sizes[@]}"
 
 mnt= image= store=
