@@ -64,6 +64,7 @@
 #include "platform/systems/linux/freshness.h"
 #include "platform/systems/linux/kernel.h"
 #include "platform/systems/linux/locks.h"
+#include "platform/systems/linux/ring.h"
 #include "platform/systems/linux/search.h"
 
 namespace {
@@ -83,7 +84,15 @@ constexpr long kReadShare = 8;
 // Entries left to deliver from which one read of the list pays off.
 constexpr long kWorthTheList = 2000;
 
-enum class Way { Undecided, List, Ask };
+// Entries left to deliver from which the run's first read is started
+// through the ring: the files asked while it is under way must take longer
+// than it does, since an exit waits for a read still in flight.
+constexpr long kWorthTheFirstRead = 4000;
+
+// Undecided: nothing asked yet. Pending: the list fits, not read yet.
+// Starting: its first read under way in the ring. List, Ask: for the rest
+// of the run.
+enum class Way { Undecided, Pending, Starting, List, Ask };
 Way LockWay = Way::Undecided;
 
 // The device the kernel's list names the directory's file system by.
@@ -178,13 +187,79 @@ bool ReadOnce() {
   return true;
 }
 
+// Whether the list can speak for the swept directory at all; asked once.
+bool ListFits() {
+  return InitialPidNamespaceWithItsProc() && DirectoryKind().lockListByInode && DeviceOfDirectory();
+}
+
+// The first read of the run, started through the ring: its bytes are not
+// used (the moment of their picture is unknown), it only waits out the
+// kernel's grace period in the kernel's own worker.
+bool RingAsked = false;  // whether the ring was looked for
+bool RingThere = false;  // and found
+int FirstReadFd = -1;
+char FirstReadBytes[512];
+
+bool StartFirstRead() {
+  FirstReadFd = kernel::Open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (FirstReadFd < 0) return false;
+  if (RingReadStart(FirstReadFd, FirstReadBytes, sizeof FirstReadBytes)) return true;
+  kernel::Close(FirstReadFd);
+  FirstReadFd = -1;
+  return false;
+}
+
+// The list read now, in this call, as the way for the rest of the run.
+void ReadTheWay() {
+  LockWay = ReadList() ? Way::List : Way::Ask;
+}
+
+// Decides the way while it is open: the list where it fits and pays off,
+// read at once where the ring cannot be had, and started through the ring
+// where it can, the files asked until that read has ended.
 void DecideTheWay() {
-  bool listFits = InitialPidNamespaceWithItsProc() && DirectoryKind().lockListByInode && DeviceOfDirectory();
-  LockWay = listFits && ReadList() ? Way::List : Way::Ask;
-  // The first read of a run waits for the grace period after the list's
-  // idle moment (tens of milliseconds even on a quiet machine); the reads
-  // that follow it say how slow the list is.
-  LastReadNs = 0;
+  long toCome = EntriesToCome();
+  if (LockWay == Way::Undecided) {
+    if (toCome < std::min(kWorthTheList, kWorthTheFirstRead)) return;  // asked; decided later, if at all
+    if (!ListFits()) {
+      LockWay = Way::Ask;
+      return;
+    }
+    LockWay = Way::Pending;
+  }
+  if (LockWay == Way::Pending) {
+    if (!RingAsked) {
+      RingAsked = true;
+      RingThere = RingReady();
+    }
+    if (RingThere) {
+      // Too few files left to outlast the read: none is made this run.
+      if (toCome < kWorthTheFirstRead) {
+        LockWay = Way::Ask;
+        return;
+      }
+      if (StartFirstRead()) {
+        LockWay = Way::Starting;
+        return;
+      }
+      RingThere = false;  // not started: the way without the ring
+    }
+    if (toCome < kWorthTheList) return;
+    ReadTheWay();
+    // The first read of a run waits for the grace period after the list's
+    // idle moment (tens of milliseconds even on a quiet machine); the reads
+    // that follow it say how slow the list is.
+    LastReadNs = 0;
+    return;
+  }
+  long result = 0;
+  if (LockWay == Way::Starting && RingReadEnded(result)) {
+    kernel::Close(FirstReadFd);
+    FirstReadFd = -1;
+    // The read after it is the quick one, whatever the first gave: it
+    // decides as a first read without the ring does.
+    ReadTheWay();
+  }
 }
 
 // Whether reading the list again costs little enough: the sweep has gone
@@ -234,10 +309,7 @@ int Asked(const char* name, const struct stat& judged) {
 // that has grown past one read gives way to asking the files for the rest
 // of the run); otherwise the file is asked.
 bool ClearedByTheList(const struct stat& status) {
-  if (LockWay == Way::Undecided) {
-    if (EntriesToCome() < kWorthTheList) return false;  // asked; decided later, if at all
-    DecideTheWay();
-  }
+  if (LockWay != Way::List && LockWay != Way::Ask) DecideTheWay();
   if (LockWay != Way::List) return false;
   if (!Fresh(ListReadAt)) {
     if (!ReadingPaysOff()) return false;

@@ -36,6 +36,7 @@
 
 #include "platform/systems/linux/file_system.h"
 #include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/ring.h"
 #include "platform/systems/linux/search.h"
 #include "platform/systems/linux/set_aside.h"
 #include "platform/systems/linux/watch.h"
@@ -59,6 +60,7 @@ alignas(inotify_event) char Events[4096];
 void OnEvent(int) { Arrived = 1; }
 
 void CloseWatch() {
+  RingUnpark();
   if (Watch >= 0) kernel::Close(Watch);
   Watch = -1;
   Quiet = false;
@@ -85,7 +87,11 @@ bool Begin() {
   if (kernel::DescriptorControl(Watch, F_SETOWN, kernel::ProcessId()) != 0) return false;
   int flags = kernel::DescriptorControl(Watch, F_GETFL);
   if (flags < 0 || kernel::DescriptorControl(Watch, F_SETFL, flags | O_ASYNC) != 0) return false;
-  return kernel::WatchAdd(Watch, ".", kOthersChange | IN_ONLYDIR) >= 0;
+  if (kernel::WatchAdd(Watch, ".", kOthersChange | IN_ONLYDIR) < 0) return false;
+  // The exit's close is then not the watch's last release: its teardown
+  // comes after the run. Where it cannot be parked, the exit waits for it.
+  RingPark(Watch);
+  return true;
 }
 
 // Only the run's own moves to its private names (its mark, alone or
