@@ -84,10 +84,21 @@ constexpr long kReadShare = 8;
 // Entries left to deliver from which one read of the list pays off.
 constexpr long kWorthTheList = 2000;
 
-// Entries left to deliver from which the run's first read is started
-// through the ring: the files asked while it is under way must take longer
-// than it does, since an exit waits for a read still in flight.
-constexpr long kWorthTheFirstRead = 4000;
+// Where the ring can be had, the run's first read is started through it
+// only where the sweep left will outlast it, since an exit waits for a read
+// still in flight: the first kTimedFiles questions (from the second on; the
+// first deletion begins the watch) are timed, and the read is started where
+// the entries left at that pace take kFirstReadNs or more. No sweep of
+// fewer than kWorthTheFirstRead entries does (some 20 us a file at most on
+// the file systems the list serves, on a loaded machine). Measured
+// 2026-12-25 (tmpfs and ext4, a load of 4 to 6 on 15 cores, the read
+// started at every size against never): a loss of 7 ms at 1,000 files on
+// tmpfs, even at 1,500, gains from 2,000 files (tmpfs) and 1,000 (ext4)
+// on; on a quiet machine the sweep is faster and the read as slow, so the
+// pace decides rather than a count.
+constexpr long kWorthTheFirstRead = 500;
+constexpr int kTimedFiles = 32;
+constexpr long kFirstReadNs = 25'000'000;
 
 // Undecided: nothing asked yet. Pending: the list fits, not read yet.
 // Starting: its first read under way in the ring. List, Ask: for the rest
@@ -209,6 +220,30 @@ bool StartFirstRead() {
   return false;
 }
 
+// Times the first questions where the ring can be had: true once the
+// entries left will outlast the first read at the sweep's pace; the way is
+// Ask for the rest of the run where they will not.
+int TimedFiles = -1;  // questions timed so far, from the second on
+Moment TimedSince{};
+
+bool SweepOutlastsTheRead(long toCome) {
+  if (toCome < kWorthTheFirstRead) {
+    LockWay = Way::Ask;  // too few left: no read pays off this run
+    return false;
+  }
+  if (toCome >= kEntriesUnknown) return true;
+  if (TimedFiles < 0) {
+    TimedFiles = 0;
+    return false;
+  }
+  if (TimedFiles++ == 0) TimedSince = Now();
+  if (TimedFiles <= kTimedFiles) return false;
+  long pace = NsBetween(TimedSince, Now()) / kTimedFiles;
+  if (toCome * pace >= kFirstReadNs) return true;
+  LockWay = Way::Ask;
+  return false;
+}
+
 // The list read now, in this call, as the way for the rest of the run.
 void ReadTheWay() {
   LockWay = ReadList() ? Way::List : Way::Ask;
@@ -233,11 +268,7 @@ void DecideTheWay() {
       RingThere = RingReady();
     }
     if (RingThere) {
-      // Too few files left to outlast the read: none is made this run.
-      if (toCome < kWorthTheFirstRead) {
-        LockWay = Way::Ask;
-        return;
-      }
+      if (!SweepOutlastsTheRead(toCome)) return;
       if (StartFirstRead()) {
         LockWay = Way::Starting;
         return;
