@@ -362,3 +362,14 @@ int LockedNow(const char* name, const struct stat& judged) {
   if (ClearedByTheList(judged)) return 0;
   return Asked(name, judged);
 }
+
+bool LockListInUse() { return LockWay == Way::List; }
+
+void ForgetLockWay() {
+  if (FirstReadFd >= 0) kernel::Close(FirstReadFd);
+  FirstReadFd = -1;
+  LockWay = Way::Undecided;
+  RingAsked = RingThere = false;
+  TimedFiles = -1;
+  LastReadNs = 0;
+}
