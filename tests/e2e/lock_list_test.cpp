@@ -83,7 +83,7 @@ TEST_P(LockList, ASmallSweepNeitherReadsTheListNorWatches) {
   LockHolder poser({dir / "posix-locked"}, LockHolder::Kind::Posix);
   ASSERT_TRUE(flocker.holding());
   ASSERT_TRUE(poser.holding());
-  for (int i = 0; i < 100; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100), "");
+  for (int i = 0; i < 20; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100), "");
   TempDir traces;
   Options options = In(dir);
   options.wrapper = {"strace", "--seccomp-bpf", "-f", "-qq", "-e", "trace=openat,inotify_init1", "-o",

@@ -40,10 +40,17 @@
 // and on a quiet machine (a read of some 50 us) nothing changes. The files deleted meanwhile are
 // asked, which is as sure (more: the answer is not 10 ms old).
 //
-// The run's first read waits longest (12 to 48 ms, some 20 ms as a rule,
-// on a quiet machine too), where asking a file costs some 6 us more than
-// looking it up: so while the search has fewer than kWorthTheList entries
-// left to deliver, the files are asked and the list is not read at all.
+// The run's first read waits longest (11 to 48 ms, some 20 ms as a rule,
+// on a quiet machine too: the kernel's grace period), where asking a file
+// costs some 4 to 6 us more than looking it up. Where the run's ring can
+// be had (ring.h), that read is started in it and carried out by the
+// kernel's worker while the files are asked; once it has ended the list is
+// read again here, quickly, and only that read is used (the first read's
+// picture is of an unknown moment). An exit waits for a read still in
+// flight, so it is started only where the sweep left outlasts it at the
+// sweep's pace (below). Without the ring the first read waits in the
+// sweep, so while the search has fewer than kWorthTheList entries left to
+// deliver the files are asked and the list is not read at all.
 //
 // A lock taken in the last moments before an unlink is not seen either way
 // (the same holds of every check of this kind, and of a file opened after
