@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/vfs.h>
+
 #include "platform/systems/linux/kernel.h"
 #include "tests/host/host_test.h"
 
@@ -34,6 +36,22 @@ bool RingHoldsAWatch(int ring) {
   std::stringstream text;
   text << info.rdbuf();
   return text.str().find("anon_inode:inotify") != std::string::npos;
+}
+
+// Whether the kernel's list can serve this directory at all: the initial
+// pid namespace with its /proc, and a file system it names files of by
+// inode (ext2/3/4, xfs, btrfs, tmpfs).
+bool ListServesHere() {
+  char link[64] = {};
+  if (readlink("/proc/self/ns/pid", link, sizeof link - 1) <= 0 || std::strcmp(link, "pid:[4026531836]") != 0) {
+    return false;
+  }
+  struct statfs status {};
+  if (statfs(".", &status) != 0) return false;
+  for (unsigned long kind : {0xEF53UL, 0x58465342UL, 0x9123683EUL, 0x01021994UL}) {
+    if (static_cast<unsigned long>(status.f_type) == kind) return true;
+  }
+  return false;
 }
 
 int Delete(const std::string& name) {
@@ -100,6 +118,7 @@ TEST_F(HostTest, ALockedFileIsKeptWhicheverCallOfTheRingFails) {
 // Where the ring can be had the list comes to decide, after a first read
 // the run did not wait for.
 TEST_F(HostTest, TheListDecidesOnceTheFirstReadHasEnded) {
+  if (!ListServesHere()) GTEST_SKIP() << "the list does not serve this directory or namespace";
   for (int i = 0; i < 200; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100));
   int result = InChild([] {
     ForgetLockWay();
