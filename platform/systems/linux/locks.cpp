@@ -88,16 +88,18 @@ Moment ReadEndedAt{};  // when it ended
 // duration have passed.
 constexpr long kReadShare = 8;
 
-// Entries left to deliver from which one read of the list pays off.
+// Without the ring: entries left to deliver from which the first read,
+// waited for in the sweep, pays off.
 constexpr long kWorthTheList = 2000;
 
 // Where the ring can be had, the run's first read is started through it
 // only where the sweep left will outlast it, since an exit waits for a read
 // still in flight: the first kTimedFiles questions (from the second on; the
 // first deletion begins the watch) are timed, and the read is started where
-// the entries left at that pace take kFirstReadNs or more. No sweep of
-// fewer than kWorthTheFirstRead entries does (some 20 us a file at most on
-// the file systems the list serves, on a loaded machine). Measured
+// the entries left at that pace take kFirstReadNs or more. Fewer than
+// kWorthTheFirstRead entries never do (at 20 us a file, slower than any
+// pace measured on the file systems the list serves, loaded, they take
+// 10 ms), so they are not even timed. Measured
 // 2026-12-25 (tmpfs and ext4, a load of 4 to 6 on 15 cores, the read
 // started at every size against never): a loss of 7 ms at 1,000 files on
 // tmpfs, even at 1,500, gains from 2,000 files (tmpfs) and 1,000 (ext4)
