@@ -2,6 +2,7 @@
 // locked throughout a run is never deleted, however the list moves; and
 // when the kernel is slow to hand the list out, it is not read again at
 // every deletion.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,59 @@ TEST_P(LockList, ASlowListIsNotReadAgainAtEveryDeletion) {
 }
 
 
+// The run's first read of the list waits for the kernel (some 20 ms). Where
+// the ring can be had, it is started there and not waited for: the files
+// are asked meanwhile (the question that starts it asks its own file), and
+// the list read after it decides for the files that follow. Locked files
+// among the first ones delivered, while the read may be under way, and at
+// the end, after it, are kept and reported in use either way.
+TEST_P(LockList, TheFirstReadIsNotWaitedFor) {
+  if (!MachineCan("strace --seccomp-bpf -f -qq -e trace=none true")) GTEST_SKIP() << "strace is not installed";
+  const int kFiles = 3000;
+  std::vector<std::string> locked;
+  // Created first and last: delivered first and last, in inode order.
+  for (int i = 0; i < 60; ++i) {
+    std::string name = i % 6 == 5 ? NumberedName("early-locked", i) : NumberedName("early", i);
+    MakeFile(dir / name, LocalTime(100), "");
+    if (i % 6 == 5) locked.push_back(name);
+  }
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100), "");
+  MakeFile(dir / "late-locked", LocalTime(100), "");
+  locked.push_back("late-locked");
+  std::sort(locked.begin(), locked.end());
+  std::vector<std::string> paths;
+  for (const std::string& name : locked) paths.push_back(dir / name);
+  LockHolder holder(paths, LockHolder::Kind::Flock);
+  ASSERT_TRUE(holder.holding());
+  TempDir traces;
+  Options options = In(dir);
+  options.wrapper = {"strace", "--seccomp-bpf", "-qq", "-e", "trace=openat,io_uring_setup,io_uring_enter", "-o",
+                     traces / "calls"};
+  options.environment = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under a tracer
+  Result result = Run({"/D:30", "/V"}, options);
+  EXPECT_EQ(result.exitCode, 0) << result.errors;
+  EXPECT_EQ(Names(dir.path()), locked);
+  for (const std::string& name : locked) {
+    EXPECT_NE(result.output.find("file: " + name + " - could not be deleted (in use)."), std::string::npos) << name;
+  }
+  std::string calls = Contents(traces / "calls");
+  if (Count(calls, "/proc/locks") == 0) GTEST_SKIP() << "the list does not serve this directory or namespace";
+  size_t setup = calls.find("io_uring_setup(");
+  if (setup != std::string::npos && calls.find(") = -1", setup) < calls.find('\n', setup)) {
+    GTEST_SKIP() << "no io_uring here";
+  }
+  size_t first = calls.find("/proc/locks");
+  size_t started = calls.find("io_uring_enter(");
+  ASSERT_NE(started, std::string::npos) << calls.substr(0, 4000);
+  size_t second = calls.find("/proc/locks", started);
+  ASSERT_NE(second, std::string::npos) << "the list never read after the first read";
+  EXPECT_LT(first, started);
+  // The file of the question that started the read is asked before the list
+  // is read again, and far from every file is asked.
+  EXPECT_GE(Count(calls.substr(started, second - started), "openat("), 2);  // the second read's own open too
+  EXPECT_LT(Count(calls, "\"old"), kFiles * 3 / 4);
+}
+
 // A small sweep pays neither start-up cost: the first read of the list
 // waits for the kernel (tens of milliseconds) and a watch's teardown holds
 // up the exit, each more than asking the files or setting their deletions
@@ -83,7 +137,7 @@ TEST_P(LockList, ASmallSweepNeitherReadsTheListNorWatches) {
   LockHolder poser({dir / "posix-locked"}, LockHolder::Kind::Posix);
   ASSERT_TRUE(flocker.holding());
   ASSERT_TRUE(poser.holding());
-  for (int i = 0; i < 100; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100), "");
+  for (int i = 0; i < 20; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100), "");
   TempDir traces;
   Options options = In(dir);
   options.wrapper = {"strace", "--seccomp-bpf", "-f", "-qq", "-e", "trace=openat,inotify_init1", "-o",

@@ -49,6 +49,14 @@ ERRORS = {
     # out of watches (ENOSPC), memory, a directory that may not be watched.
     "inotify_init1": ["EMFILE", "ENFILE", "ENOMEM"],
     "inotify_add_watch": ["ENOSPC", "ENOMEM", "EACCES", "EIO"],
+    # The run's ring: none on this kernel, refused (seccomp, io_uring_disabled),
+    # out of memory or descriptors; a submission not taken; a file the
+    # table does not take. Its mappings (mmap of the ring's descriptor) are
+    # the program's own and are injected too.
+    "io_uring_setup": ["ENOSYS", "EPERM", "ENOMEM", "EMFILE"],
+    "io_uring_enter": ["EBUSY", "EINTR", "ENOMEM", "EAGAIN"],
+    "io_uring_register": ["EMFILE", "ENOMEM", "EBADF"],
+    "mmap": ["ENOMEM"],
 }
 # A lasting EINTR or EAGAIN is no failure a run meets: each is injected
 # once at a time only.
@@ -100,10 +108,20 @@ def parse_trace(text, classify):
         strings = STRING.findall(rest)
         result = re.search(r"\) += (-?\d+)", line)
         first = rest.split(",", 1)[0].strip()
+        ring_map = False
         if call in ("inotify_init", "inotify_init1"):
             where = "inotify"
             if result and int(result.group(1)) >= 0:
                 files[int(result.group(1))] = where
+        elif call == "io_uring_setup":
+            where = "ring"
+            if result and int(result.group(1)) >= 0:
+                files[int(result.group(1))] = where
+        elif call == "mmap":
+            fields = [f.strip() for f in rest.split(",")]
+            fd = fields[4] if len(fields) > 4 else ""
+            ring_map = fd.isdigit() and files.get(int(fd)) == "ring"
+            where = "ring" if ring_map else ""
         elif call in ("openat", "open", "openat2") and strings:
             where = role_of_path(strings[0], classify)
             if result and int(result.group(1)) >= 0:
@@ -124,7 +142,7 @@ def parse_trace(text, classify):
             where = ""
         if call == "close" and first.isdigit():
             files.pop(int(first), None)
-        if in_run and call not in NEVER and where not in RUNTIME_PATHS:
+        if in_run and (call not in NEVER or ring_map) and where not in RUNTIME_PATHS:
             calls.append((call, where, counts[call]))
     return calls
 

@@ -30,7 +30,7 @@ class Fixture:
     unchanged), 'own' (one of the run's standard files: must stay, may be
     written); outside entries that must stay too."""
 
-    def __init__(self, root, days, own_names=()):
+    def __init__(self, root, days, own_names=(), filler=(0, 0)):
         self.root = root
         self.dir = os.path.join(root, "dir")
         self.outside = os.path.join(root, "outside")
@@ -61,6 +61,12 @@ class Fixture:
         self._file("sub/inner", 11, OLD)
         os.utime(self._path("sub"), (OLD, OLD))
         self.roles["sub"] = "stay"
+        for i in range(filler[0]):
+            self._file(f"oldf{i:03d}", 1, OLD)
+            self.roles[f"oldf{i:03d}"] = "candidate"
+        for i in range(filler[1]):
+            self._file(f"newf{i:03d}", 1, time.time())
+            self.roles[f"newf{i:03d}"] = "candidate" if everything_young_qualifies else "stay"
         for name in own_names:
             self._file(name, 0, OLD)
             self.roles[name] = "own"

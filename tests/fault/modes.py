@@ -21,6 +21,10 @@ class Mode:
     # call's first N: the file system or kernel the mode stands for. The
     # injection of a run comes on top of them.
     faults: tuple = ()
+    # Further old and young files (old and young entries beyond the usual
+    # ones): enough entries to come for the watch and the lock list's first
+    # read through the ring.
+    filler: tuple = (0, 0)
 
     def own_names(self):
         names = []
@@ -54,6 +58,7 @@ MODES = {m.name: m for m in [
          faults=(("renameat2", "EINVAL"),)),
     Mode("no_links", args=("/D:30", "/V"), record="verbose", stdout="pipe",
          faults=(("inotify_init1", "EMFILE"), ("renameat2", "EINVAL"), ("linkat", "EPERM"))),
+    Mode("ring", args=("/D:30", "/V"), record="verbose", stdout="pipe", filler=(40, 600)),
     Mode("standard_files", args=("/D:-1", "/V"), days=-1, record="verbose", stdin="dir", stdout="dir",
          stderr="dir"),
 ]}

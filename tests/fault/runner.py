@@ -45,7 +45,7 @@ def run(settings, mode, index, point=None, trace=False):
     root = os.path.join(settings.scratch, mode.name, f"run{index}")
     shutil.rmtree(root, ignore_errors=True)
     os.makedirs(root)
-    fixture = Fixture(root, mode.days, mode.own_names())
+    fixture = Fixture(root, mode.days, mode.own_names(), mode.filler)
     for name in mode.stay:
         fixture.roles[name] = "stay"
     fixture.hold_lock()

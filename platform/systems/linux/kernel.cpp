@@ -12,6 +12,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -19,6 +20,8 @@
 #include <sys/xattr.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <linux/io_uring.h>
 
 #include "platform/systems/linux/errors.h"
 #include "platform/systems/linux/kernel.h"
@@ -173,6 +176,30 @@ int WatchStart(int flags) {
 
 int WatchAdd(int fd, const char* path, unsigned events) {
   return static_cast<int>(Retried(KernelCall::kWatchAdd, [&] { return ::inotify_add_watch(fd, path, events); }));
+}
+
+int RingSetup(unsigned entries, struct io_uring_params& params) {
+  return Refused(KernelCall::kRingSetup) ? -1 : static_cast<int>(::syscall(SYS_io_uring_setup, entries, &params));
+}
+
+int RingEnter(int ring, unsigned submit) {
+  if (Refused(KernelCall::kRingEnter)) return -1;
+  return static_cast<int>(::syscall(SYS_io_uring_enter, ring, submit, 0U, 0U, nullptr, 0UL));
+}
+
+int RingRegister(int ring, unsigned opcode, const void* argument, unsigned count) {
+  if (Refused(KernelCall::kRingRegister)) return -1;
+  return static_cast<int>(::syscall(SYS_io_uring_register, ring, opcode, argument, count));
+}
+
+void* RingMap(int ring, std::size_t size, long long offset) {
+  if (Refused(KernelCall::kRingMap)) return nullptr;
+  void* at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, ring, static_cast<off_t>(offset));
+  return at == MAP_FAILED ? nullptr : at;
+}
+
+void RingUnmap(void* at, std::size_t size) {
+  if (!Refused(KernelCall::kRingUnmap)) ::munmap(at, size);
 }
 
 bool IsTerminal(int fd) { return !Refused(KernelCall::kIsTerminal) && ::isatty(fd) == 1; }

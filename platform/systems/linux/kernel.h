@@ -42,6 +42,7 @@
 #include <termios.h>
 
 struct statfs;
+struct io_uring_params;
 
 // An interrupted call that never waits is taken again this often before
 // its interruption counts as its failure.
@@ -55,7 +56,8 @@ enum class KernelCall : unsigned char {
   kPoll, kPollSignals, kUnlink, kRename, kLink, kAccess, kAttribute, kDescriptorControl, kFlock, kWatchStart,
   kWatchAdd, kSignalAction, kSignalMask, kRaise, kRandom, kReadLink, kTerminalSize, kTerminalGet,
   kTerminalSet, kIsTerminal, kTerminalName, kProcessId, kUserId, kGroupId, kGroups, kPageSize, kStreamOpen,
-  kStreamLine, kStreamClose, kZoneStart, kExit, kResumed, kCapabilities,
+  kStreamLine, kStreamClose, kZoneStart, kExit, kResumed, kCapabilities, kRingSetup, kRingEnter, kRingRegister,
+  kRingMap, kRingUnmap,
 };
 
 // Test hook: the nth call of that kind from now on (1 is the next) fails
@@ -97,6 +99,19 @@ int LockControl(int fd, int command, struct flock& lock);             // fcntl, 
 int Flock(int fd, int operation);
 int WatchStart(int flags);                                            // inotify_init1
 int WatchAdd(int fd, const char* path, unsigned events);              // inotify_add_watch
+
+// ---- The ring (io_uring): as the kernel gives them ----
+// io_uring_setup: the ring's descriptor, or -1 and errno.
+int RingSetup(unsigned entries, struct io_uring_params& params);
+// io_uring_enter, never waiting for a completion: how many were submitted,
+// or -1 and errno.
+int RingEnter(int ring, unsigned submit);
+// io_uring_register: as the kernel gives it, or -1 and errno.
+int RingRegister(int ring, unsigned opcode, const void* argument, unsigned count);
+// A shared mapping of size bytes of the ring at offset; null where it
+// cannot be had (errno).
+void* RingMap(int ring, std::size_t size, long long offset);
+void RingUnmap(void* at, std::size_t size);
 
 // ---- Terminal ----
 bool IsTerminal(int fd);

@@ -40,10 +40,17 @@
 // and on a quiet machine (a read of some 50 us) nothing changes. The files deleted meanwhile are
 // asked, which is as sure (more: the answer is not 10 ms old).
 //
-// The run's first read waits longest (12 to 48 ms, some 20 ms as a rule,
-// on a quiet machine too), where asking a file costs some 6 us more than
-// looking it up: so while the search has fewer than kWorthTheList entries
-// left to deliver, the files are asked and the list is not read at all.
+// The run's first read waits longest (11 to 48 ms, some 20 ms as a rule,
+// on a quiet machine too: the kernel's grace period), where asking a file
+// costs some 4 to 6 us more than looking it up. Where the run's ring can
+// be had (ring.h), that read is started in it and carried out by the
+// kernel's worker while the files are asked; once it has ended the list is
+// read again here, quickly, and only that read is used (the first read's
+// picture is of an unknown moment). An exit waits for a read still in
+// flight, so it is started only where the sweep left outlasts it at the
+// sweep's pace (below). Without the ring the first read waits in the
+// sweep, so while the search has fewer than kWorthTheList entries left to
+// deliver the files are asked and the list is not read at all.
 //
 // A lock taken in the last moments before an unlink is not seen either way
 // (the same holds of every check of this kind, and of a file opened after
@@ -64,6 +71,7 @@
 #include "platform/systems/linux/freshness.h"
 #include "platform/systems/linux/kernel.h"
 #include "platform/systems/linux/locks.h"
+#include "platform/systems/linux/ring.h"
 #include "platform/systems/linux/search.h"
 
 namespace {
@@ -80,10 +88,31 @@ Moment ReadEndedAt{};  // when it ended
 // duration have passed.
 constexpr long kReadShare = 8;
 
-// Entries left to deliver from which one read of the list pays off.
+// Without the ring: entries left to deliver from which the first read,
+// waited for in the sweep, pays off.
 constexpr long kWorthTheList = 2000;
 
-enum class Way { Undecided, List, Ask };
+// Where the ring can be had, the run's first read is started through it
+// only where the sweep left will outlast it, since an exit waits for a read
+// still in flight: the first kTimedFiles questions (from the second on; the
+// first deletion begins the watch) are timed, and the read is started where
+// the entries left at that pace take kFirstReadNs or more. Fewer than
+// kWorthTheFirstRead entries never do (at 20 us a file, slower than any
+// pace measured on the file systems the list serves, loaded, they take
+// 10 ms), so they are not even timed. Measured
+// 2026-12-25 (tmpfs and ext4, a load of 4 to 6 on 15 cores, the read
+// started at every size against never): a loss of 7 ms at 1,000 files on
+// tmpfs, even at 1,500, gains from 2,000 files (tmpfs) and 1,000 (ext4)
+// on; on a quiet machine the sweep is faster and the read as slow, so the
+// pace decides rather than a count.
+constexpr long kWorthTheFirstRead = 500;
+constexpr int kTimedFiles = 32;
+constexpr long kFirstReadNs = 25'000'000;
+
+// Undecided: nothing asked yet. Pending: the list fits, not read yet.
+// Starting: its first read under way in the ring. List, Ask: for the rest
+// of the run.
+enum class Way { Undecided, Pending, Starting, List, Ask };
 Way LockWay = Way::Undecided;
 
 // The device the kernel's list names the directory's file system by.
@@ -178,13 +207,99 @@ bool ReadOnce() {
   return true;
 }
 
+// Whether the list can speak for the swept directory at all; asked once.
+bool ListFits() {
+  return InitialPidNamespaceWithItsProc() && DirectoryKind().lockListByInode && DeviceOfDirectory();
+}
+
+// The first read of the run, started through the ring: its bytes are not
+// used (the moment of their picture is unknown), it only waits out the
+// kernel's grace period in the kernel's own worker.
+bool RingAsked = false;  // whether the ring was looked for
+bool RingThere = false;  // and found
+int FirstReadFd = -1;
+char FirstReadBytes[512];
+
+bool StartFirstRead() {
+  FirstReadFd = kernel::Open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (FirstReadFd < 0) return false;
+  if (RingReadStart(FirstReadFd, FirstReadBytes, sizeof FirstReadBytes)) return true;
+  kernel::Close(FirstReadFd);
+  FirstReadFd = -1;
+  return false;
+}
+
+// Times the first questions where the ring can be had: true once the
+// entries left will outlast the first read at the sweep's pace; the way is
+// Ask for the rest of the run where they will not.
+int TimedFiles = -1;  // questions timed so far, from the second on
+Moment TimedSince{};
+
+bool SweepOutlastsTheRead(long toCome) {
+  if (toCome < kWorthTheFirstRead) {
+    LockWay = Way::Ask;  // too few left: no read pays off this run
+    return false;
+  }
+  if (toCome >= kEntriesUnknown) return true;
+  if (TimedFiles < 0) {
+    TimedFiles = 0;
+    return false;
+  }
+  if (TimedFiles++ == 0) TimedSince = Now();
+  if (TimedFiles <= kTimedFiles) return false;
+  long pace = NsBetween(TimedSince, Now()) / kTimedFiles;
+  if (toCome * pace >= kFirstReadNs) return true;
+  LockWay = Way::Ask;
+  return false;
+}
+
+// The list read now, in this call, as the way for the rest of the run.
+void ReadTheWay() {
+  LockWay = ReadList() ? Way::List : Way::Ask;
+}
+
+// Decides the way while it is open: the list where it fits and pays off,
+// read at once where the ring cannot be had, and started through the ring
+// where it can, the files asked until that read has ended.
 void DecideTheWay() {
-  bool listFits = InitialPidNamespaceWithItsProc() && DirectoryKind().lockListByInode && DeviceOfDirectory();
-  LockWay = listFits && ReadList() ? Way::List : Way::Ask;
-  // The first read of a run waits for the grace period after the list's
-  // idle moment (tens of milliseconds even on a quiet machine); the reads
-  // that follow it say how slow the list is.
-  LastReadNs = 0;
+  long toCome = EntriesToCome();
+  if (LockWay == Way::Undecided) {
+    if (toCome < std::min(kWorthTheList, kWorthTheFirstRead)) return;  // asked; decided later, if at all
+    if (!ListFits()) {
+      LockWay = Way::Ask;
+      return;
+    }
+    LockWay = Way::Pending;
+  }
+  if (LockWay == Way::Pending) {
+    if (!RingAsked) {
+      RingAsked = true;
+      RingThere = RingReady();
+    }
+    if (RingThere) {
+      if (!SweepOutlastsTheRead(toCome)) return;
+      if (StartFirstRead()) {
+        LockWay = Way::Starting;
+        return;
+      }
+      RingThere = false;  // not started: the way without the ring
+    }
+    if (toCome < kWorthTheList) return;
+    ReadTheWay();
+    // The first read of a run waits for the grace period after the list's
+    // idle moment (tens of milliseconds even on a quiet machine); the reads
+    // that follow it say how slow the list is.
+    LastReadNs = 0;
+    return;
+  }
+  long result = 0;
+  if (LockWay == Way::Starting && RingReadEnded(result)) {
+    kernel::Close(FirstReadFd);
+    FirstReadFd = -1;
+    // The read after it is the quick one, whatever the first gave: it
+    // decides as a first read without the ring does.
+    ReadTheWay();
+  }
 }
 
 // Whether reading the list again costs little enough: the sweep has gone
@@ -234,10 +349,7 @@ int Asked(const char* name, const struct stat& judged) {
 // that has grown past one read gives way to asking the files for the rest
 // of the run); otherwise the file is asked.
 bool ClearedByTheList(const struct stat& status) {
-  if (LockWay == Way::Undecided) {
-    if (EntriesToCome() < kWorthTheList) return false;  // asked; decided later, if at all
-    DecideTheWay();
-  }
+  if (LockWay != Way::List && LockWay != Way::Ask) DecideTheWay();
   if (LockWay != Way::List) return false;
   if (!Fresh(ListReadAt)) {
     if (!ReadingPaysOff()) return false;
@@ -258,4 +370,15 @@ bool ClearedByTheList(const struct stat& status) {
 int LockedNow(const char* name, const struct stat& judged) {
   if (ClearedByTheList(judged)) return 0;
   return Asked(name, judged);
+}
+
+bool LockListInUse() { return LockWay == Way::List; }
+
+void ForgetLockWay() {
+  if (FirstReadFd >= 0) kernel::Close(FirstReadFd);
+  FirstReadFd = -1;
+  LockWay = Way::Undecided;
+  RingAsked = RingThere = false;
+  TimedFiles = -1;
+  LastReadNs = 0;
 }

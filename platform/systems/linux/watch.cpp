@@ -22,9 +22,16 @@
 // seeing it: NFS, SMB, FUSE, cluster file systems), every deletion is set
 // aside.
 //
-// A watch is not begun for a sweep with few entries left to deliver: closing
-// it waits for the kernel's teardown (1 to 17 ms at the exit), more than
-// setting aside that many deletions costs.
+// The watch's descriptor is parked in the run's ring (ring.h) where it can
+// be had: its last release, which waits for the kernel's teardown of the
+// watch (0.2 to 1.8 ms on a quiet machine, up to 17 ms on a loaded one),
+// then comes after the process has gone instead of at its exit. A watch is
+// still not begun for a sweep with fewer than kWorthTheWatch entries left
+// to deliver: its nine calls and the ring's set-up cost more than setting
+// aside that many deletions (measured 2026-12-25 on tmpfs, a load of 6 on
+// 15 cores, whole runs in alternating order: the watch 0.15 ms dearer at
+// 2 files, 0.3 ms cheaper at 50, 1.3 ms at 200). Where the ring cannot be
+// had the exit waits for the teardown as before.
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -36,6 +43,7 @@
 
 #include "platform/systems/linux/file_system.h"
 #include "platform/systems/linux/kernel.h"
+#include "platform/systems/linux/ring.h"
 #include "platform/systems/linux/search.h"
 #include "platform/systems/linux/set_aside.h"
 #include "platform/systems/linux/watch.h"
@@ -43,7 +51,7 @@
 namespace {
 
 constexpr std::uint32_t kOthersChange = IN_CREATE | IN_MOVED_TO | IN_ATTRIB;
-constexpr long kWorthTheWatch = 200;  // entries left to deliver from which a watch pays off
+constexpr long kWorthTheWatch = 32;  // entries left to deliver from which a watch pays off
 constexpr int kReadsAtOnce = 16;  // a queue not drained by then counts as others'
 // Room for one more event of the longest name: a read that leaves this
 // much free has taken all there was.
@@ -59,6 +67,7 @@ alignas(inotify_event) char Events[4096];
 void OnEvent(int) { Arrived = 1; }
 
 void CloseWatch() {
+  RingUnpark();
   if (Watch >= 0) kernel::Close(Watch);
   Watch = -1;
   Quiet = false;
@@ -85,7 +94,11 @@ bool Begin() {
   if (kernel::DescriptorControl(Watch, F_SETOWN, kernel::ProcessId()) != 0) return false;
   int flags = kernel::DescriptorControl(Watch, F_GETFL);
   if (flags < 0 || kernel::DescriptorControl(Watch, F_SETFL, flags | O_ASYNC) != 0) return false;
-  return kernel::WatchAdd(Watch, ".", kOthersChange | IN_ONLYDIR) >= 0;
+  if (kernel::WatchAdd(Watch, ".", kOthersChange | IN_ONLYDIR) < 0) return false;
+  // The exit's close is then not the watch's last release: its teardown
+  // comes after the run. Where it cannot be parked, the exit waits for it.
+  RingPark(Watch);
+  return true;
 }
 
 // Only the run's own moves to its private names (its mark, alone or

@@ -1,0 +1,162 @@
+// The run's ring: the first read of the kernel's lock list started in it
+// while the files are asked, and the watch parked in it so that the exit
+// does not wait for its teardown. Wherever one of its calls fails, the run
+// takes its way without the ring: a locked file is still found and kept,
+// and every other old file goes.
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/vfs.h>
+
+#include "platform/systems/linux/kernel.h"
+#include "tests/host/host_test.h"
+
+namespace e2e {
+namespace {
+
+// The descriptor of this process's ring, or -1.
+int RingDescriptor() {
+  for (int fd = 3; fd < 1024; ++fd) {
+    char link[64], target[64] = {};
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t got = readlink(link, target, sizeof target - 1);
+    if (got > 0 && std::strcmp(target, "anon_inode:[io_uring]") == 0) return fd;
+  }
+  return -1;
+}
+
+// Whether the ring holds an inotify instance among its files.
+bool RingHoldsAWatch(int ring) {
+  std::ifstream info("/proc/self/fdinfo/" + std::to_string(ring));
+  std::stringstream text;
+  text << info.rdbuf();
+  return text.str().find("anon_inode:inotify") != std::string::npos;
+}
+
+// Whether the kernel's list can serve this directory at all: the initial
+// pid namespace with its /proc, and a file system it names files of by
+// inode (ext2/3/4, xfs, btrfs, tmpfs).
+bool ListServesHere() {
+  char link[64] = {};
+  if (readlink("/proc/self/ns/pid", link, sizeof link - 1) <= 0 || std::strcmp(link, "pid:[4026531836]") != 0) {
+    return false;
+  }
+  struct statfs status {};
+  if (statfs(".", &status) != 0) return false;
+  for (unsigned long kind : {0xEF53UL, 0x58465342UL, 0x9123683EUL, 0x01021994UL}) {
+    if (static_cast<unsigned long>(status.f_type) == kind) return true;
+  }
+  return false;
+}
+
+int Delete(const std::string& name) {
+  if (Open(name.c_str()) != 0) return -1;
+  return RemoveFile(name.c_str());
+}
+
+// Each case fails one call of the ring (or none). In a child, whose lock
+// way and ring are its own: a locked file is kept while the first read may
+// be under way and again once the list decides (or, where the list is
+// never had, by asking), and the free old files go.
+TEST_F(HostTest, ALockedFileIsKeptWhicheverCallOfTheRingFails) {
+  struct Case {
+    const char* what;
+    KernelCall call;
+    unsigned nth;
+    int error;
+  } cases[] = {
+      {"no call fails", KernelCall::kRingSetup, 0, 0},
+      {"no ring on this kernel", KernelCall::kRingSetup, 1, ENOSYS},
+      {"the ring refused (seccomp, io_uring_disabled)", KernelCall::kRingSetup, 1, EPERM},
+      {"no memory for the ring", KernelCall::kRingSetup, 1, ENOMEM},
+      {"the rings cannot be mapped", KernelCall::kRingMap, 1, ENOMEM},
+      {"the entries cannot be mapped", KernelCall::kRingMap, 2, ENOMEM},
+      {"the read is not taken", KernelCall::kRingEnter, 1, EBUSY},
+      {"the watch cannot be parked", KernelCall::kRingRegister, 1, EMFILE},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"locked", "locked2"}) MakeFile(dir / name, LocalTime(100));
+    for (int i = 0; i < 40; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100));
+    LockElsewhere("locked", false);
+    LockElsewhere("locked2", true);
+    int result = InChild([&c] {
+      ClearKernelFaults();
+      ForgetLockWay();
+      WatchStop();
+      if (c.nth != 0) FailKernelCall(c.call, c.nth, c.error);
+      // The first deletion starts the first read (the host tests know no
+      // count of entries to come): the locked file comes right after it.
+      if (Delete(NumberedName("old", 0)) != 0) return 1;
+      if (Delete("locked") != kErrorSharingViolation) return 2;
+      // Until the list decides (the first read ended, the second made) or
+      // a deadline: the free files go meanwhile.
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      int next = 1;
+      while (!LockListInUse() && std::chrono::steady_clock::now() < deadline && next < 39) {
+        if (Delete(NumberedName("old", next++)) != 0) return 3;
+        usleep(2000);
+      }
+      if (Delete("locked2") != kErrorSharingViolation) return 4;
+      while (next < 40) {
+        if (Delete(NumberedName("old", next++)) != 0) return 5;
+      }
+      return 0;
+    });
+    EXPECT_EQ(result, 0) << c.what << " (1, 3, 5: a free file not deleted; 2, 4: a locked one not kept)";
+    EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"locked", "locked2"})) << c.what;
+    holders.clear();
+    unlink("locked");
+    unlink("locked2");
+  }
+}
+
+// Where the ring can be had the list comes to decide, after a first read
+// the run did not wait for.
+TEST_F(HostTest, TheListDecidesOnceTheFirstReadHasEnded) {
+  if (!ListServesHere()) GTEST_SKIP() << "the list does not serve this directory or namespace";
+  for (int i = 0; i < 200; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100));
+  int result = InChild([] {
+    ForgetLockWay();
+    WatchStop();
+    if (Delete(NumberedName("old", 0)) != 0) return 1;
+    if (RingDescriptor() < 0) return 77;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (int next = 1; !LockListInUse(); ++next) {
+      if (next >= 200 || std::chrono::steady_clock::now() > deadline) return 2;
+      if (Delete(NumberedName("old", next)) != 0) return 3;
+      usleep(1000);
+    }
+    return 0;
+  });
+  if (result == 77) GTEST_SKIP() << "no io_uring here";
+  EXPECT_EQ(result, 0) << "2: the list never came to decide";
+}
+
+// The watch is parked in the ring, and WatchStop takes it out: an old watch
+// does not live on after it (the host's tests change directory between
+// sweeps), and the next watch is parked again.
+TEST_F(HostTest, AParkedWatchGoesWithWatchStop) {
+  for (const char* name : {"old1", "old2"}) MakeFile(dir / name, LocalTime(100));
+  int result = InChild([] {
+    WatchStop();
+    if (Delete("old1") != 0) return 1;
+    int ring = RingDescriptor();
+    if (ring < 0) return 77;
+    if (!RingHoldsAWatch(ring)) return 2;
+    WatchStop();
+    if (RingHoldsAWatch(ring)) return 3;
+    if (Delete("old2") != 0) return 4;
+    if (!RingHoldsAWatch(ring)) return 5;
+    return 0;
+  });
+  if (result == 77) GTEST_SKIP() << "no io_uring here";
+  EXPECT_EQ(result, 0) << "2, 5: the watch not parked; 3: still parked after WatchStop";
+}
+
+}  // namespace
+}  // namespace e2e
