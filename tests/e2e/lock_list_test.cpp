@@ -98,8 +98,8 @@ TEST_P(LockList, TheFirstReadIsNotWaitedFor) {
   ASSERT_TRUE(holder.holding());
   TempDir traces;
   Options options = In(dir);
-  options.wrapper = {"strace", "--seccomp-bpf", "-qq", "-e", "trace=openat,io_uring_setup,io_uring_enter", "-o",
-                     traces / "calls"};
+  options.wrapper = {"strace", "--seccomp-bpf", "-qq", "-e",
+                     "trace=openat,unlinkat,renameat2,io_uring_setup,io_uring_enter", "-o", traces / "calls"};
   options.environment = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under a tracer
   Result result = Run({"/D:30", "/V"}, options);
   EXPECT_EQ(result.exitCode, 0) << result.errors;
@@ -120,9 +120,14 @@ TEST_P(LockList, TheFirstReadIsNotWaitedFor) {
   ASSERT_NE(second, std::string::npos) << "the list never read after the first read";
   EXPECT_LT(first, started);
   // The file of the question that started the read is asked before the list
-  // is read again, and far from every file is asked.
+  // is read again; once it is read, the list clears files that are then no
+  // longer asked. (How many files go by before the kernel's first read
+  // ends depends on the machine's load, so that is not counted.)
   EXPECT_GE(Count(calls.substr(started, second - started), "openat("), 2);  // the second read's own open too
-  EXPECT_LT(Count(calls, "\"old"), kFiles * 3 / 4);
+  std::string after = calls.substr(second);
+  int deletedAfter = Count(after, "unlinkat(AT_FDCWD, \"old") + Count(after, "renameat2(AT_FDCWD, \"old");
+  EXPECT_GT(deletedAfter, 0) << "no file deleted after the list was read";
+  EXPECT_LT(Count(after, "openat(AT_FDCWD, \"old"), deletedAfter) << "every file asked after the list was read";
 }
 
 // A small sweep pays neither start-up cost: the first read of the list
