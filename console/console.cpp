@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include <cstring>
+
 #include "platform/platform.h"
 #include "platform/shared/ascii.h"
 
@@ -21,24 +23,78 @@ int DigitValue(char c, bool hexadecimal) {
   return -1;
 }
 
-}  // namespace
+// The value of the colour code whose "|" is chars[at], as StrToNum reads
+// its pair (the one or two characters after it); two decimal digits, the
+// form of the program's own messages, are read without forming the pair.
+std::int32_t ColourCode(const char* chars, int length, int at) {
+  int count = length - at - 1 < 2 ? length - at - 1 : 2;
+  char tens = chars[at + 1];
+  char ones = count == 2 ? chars[at + 2] : '\0';
+  if (tens >= '0' && tens <= '9' && ones >= '0' && ones <= '9') return (tens - '0') * 10 + (ones - '0');
+  return StrToNum(ShortString::FromBytes(chars + at + 1, count));
+}
 
-void PipeWrite(const ShortString& text) {
-  int position = 1;
-  while (position <= text.Length()) {
-    if (text.At(position) == '|') {
+// Whether c is written as part of a run: neither the start of a colour code
+// nor a control character, which goes to the console by itself.
+bool InRun(char c) { return c != '|' && static_cast<unsigned char>(c) >= 32; }
+
+// PipeWrite of the length characters at chars.
+void WriteCoded(const char* chars, int length) {
+  int at = 0;
+  while (at < length) {
+    if (chars[at] == '|') {
       // A "|" as the last character has no pair and acts on nothing; with one
       // character left, that character alone is the pair.
-      if (position + 1 <= text.Length()) ActOnColourCode(StrToNum(Copy(text, position + 1, 2)));
-      position += 3;
+      if (at + 1 < length) ActOnColourCode(ColourCode(chars, length, at));
+      at += 3;
+      continue;
+    }
+    int end = at;
+    while (end < length && InRun(chars[end])) ++end;
+    if (end == at) {
+      ConsoleWrite(chars[at]);
+      ++at;
     } else {
-      ConsoleWrite(text.At(position));
-      ++position;
+      ConsoleWriteText(chars + at, end - at);
+      at = end;
     }
   }
 }
 
-void PipeWriteLn(const ShortString& text) { PipeWrite(text + '\r' + '\n'); }
+// PipeWriteLn of the length characters at chars: the text with its line end
+// as one short string holds them. Where no colour code can begin in the
+// last two characters and both line-end characters fit, the line end
+// follows the text by itself.
+void WriteCodedLine(const char* chars, int length) {
+  bool apart = length <= kShortStringCapacity - 2 && (length < 1 || chars[length - 1] != '|') &&
+               (length < 2 || chars[length - 2] != '|');
+  if (apart) {
+    WriteCoded(chars, length);
+    ConsoleWrite('\r');
+    ConsoleWrite('\n');
+    return;
+  }
+  char line[kShortStringCapacity + 2];
+  std::memcpy(line, chars, static_cast<std::size_t>(length));
+  line[length] = '\r';
+  line[length + 1] = '\n';
+  WriteCoded(line, length + 2 < kShortStringCapacity ? length + 2 : kShortStringCapacity);
+}
+
+// A literal's length as a short string takes it: at most 255.
+int LiteralLength(const char* text) {
+  return text == nullptr ? 0 : static_cast<int>(strnlen(text, kShortStringCapacity));
+}
+
+}  // namespace
+
+void PipeWrite(const ShortString& text) { WriteCoded(text.chars, text.Length()); }
+
+void PipeWrite(const char* text) { WriteCoded(text, LiteralLength(text)); }
+
+void PipeWriteLn(const ShortString& text) { WriteCodedLine(text.chars, text.Length()); }
+
+void PipeWriteLn(const char* text) { WriteCodedLine(text, LiteralLength(text)); }
 
 // The name is checked first and handed to the console in one piece.
 void WriteName(const ShortString& text) {

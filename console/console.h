@@ -4,10 +4,11 @@
 // The program's own messages carry their colours inline: "|" and the two
 // positions after it form a colour code; the pair is read by StrToNum and
 // 1-15 set the foreground, 16-23 the background 0-7, anything else changes
-// nothing. The three positions are never shown. Every character goes to the
-// console by itself, so a colour change falls exactly between the characters
-// around its code. Nothing here keeps state: the colours in force are the
-// console's.
+// nothing. The three positions are never shown. The text between two codes
+// goes to the console as one run (ConsoleWriteText, which has the effect of
+// each character written by itself), a control character by itself, so a
+// colour change falls exactly between the characters around its code.
+// Nothing here keeps state: the colours in force are the console's.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@ void PipeWrite(const ShortString& text);
 // string: of a text of 254 characters only the carriage return fits, of 255
 // none, and a line end that falls inside a colour code is swallowed by it.
 void PipeWriteLn(const ShortString& text);
+// The same for a literal, as the short string made of it (its first 255
+// characters), without making one.
+void PipeWrite(const char* text);
+void PipeWriteLn(const char* text);
 // Writes outside text (a file name, a typed key) exactly as it is: a "|" is
 // shown, never read as a colour code, and no character has a control effect;
 // characters below 32 and 127 are drawn as "?".

@@ -97,11 +97,18 @@ TEST_F(ConsoleTest, PipeWriteActsOnCodesAndNeverShowsThem) {
       {"|21x|03y", "{57}x{53}y", 0x53},
       {"|15|", "", 0x0F},
   };
+  // A literal is written as the short string made of it.
   for (const Case& c : cases) {
-    fake::Reset();
-    PipeWrite(c.text);
-    EXPECT_EQ(fake::ColouredText(), c.shown) << "text '" << c.text << "'";
-    EXPECT_EQ(fake::Fake().attribute, c.attributeAfter) << "text '" << c.text << "'";
+    for (bool literal : {true, false}) {
+      fake::Reset();
+      if (literal) {
+        PipeWrite(c.text);
+      } else {
+        PipeWrite(ShortString(c.text));
+      }
+      EXPECT_EQ(fake::ColouredText(), c.shown) << "text '" << c.text << "'" << (literal ? ", a literal" : "");
+      EXPECT_EQ(fake::Fake().attribute, c.attributeAfter) << "text '" << c.text << "'" << (literal ? ", a literal" : "");
+    }
   }
 }
 
@@ -138,6 +145,18 @@ TEST_F(ConsoleTest, PipeWriteLnOfLongTextsLosesTheLineEnd) {
   // Cut to 255 characters, the code keeps "|1", a pair of one character.
   EXPECT_EQ(fake::Text(), std::string(253, 'z'));
   EXPECT_EQ(fake::Fake().attribute, 0x01);
+
+  // A literal is cut as the short string made of it would be.
+  fake::Reset();
+  PipeWrite((std::string(253, 'z') + "|12").c_str());
+  EXPECT_EQ(fake::Text(), std::string(253, 'z'));
+  EXPECT_EQ(fake::Fake().attribute, 0x01);
+  fake::Reset();
+  PipeWriteLn((std::string(253, 'w') + "|").c_str());
+  EXPECT_EQ(fake::Text(), std::string(253, 'w'));  // the code's pair is the line end
+  fake::Reset();
+  PipeWriteLn(std::string(300, 'v').c_str());
+  EXPECT_EQ(fake::Text(), std::string(255, 'v'));
 }
 
 TEST_F(ConsoleTest, ColourChangesFallBetweenCharacters) {

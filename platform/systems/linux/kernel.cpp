@@ -86,6 +86,19 @@ void FailKernelCall(KernelCall call, unsigned nth, int error) {
 
 void ClearKernelFaults() { FaultCount = 0; }
 
+namespace {
+bool CoarseClockHeld = false;
+long long HeldNanoseconds = 0;
+}  // namespace
+
+void HoldCoarseClock(long long nanoseconds) {
+  HeldNanoseconds = nanoseconds;
+  CoarseClockHeld = true;
+  Calls = (Calls + 1) & 0x3FFFFFFF;
+}
+
+void FreeCoarseClock() { CoarseClockHeld = false; }
+
 namespace kernel {
 
 int LookAt(int dir, const char* name, struct stat& status) {
@@ -296,7 +309,14 @@ void ClockTime(struct timespec& now) { ::clock_gettime(CLOCK_MONOTONIC, &now); }
 
 void WallTime(struct timespec& now) { ::clock_gettime(CLOCK_REALTIME, &now); }
 
-void CoarseClockTime(struct timespec& now) { ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now); }
+void CoarseClockTime(struct timespec& now) {
+  if (CoarseClockHeld) {
+    now.tv_sec = static_cast<time_t>(HeldNanoseconds / 1000000000);
+    now.tv_nsec = static_cast<long>(HeldNanoseconds % 1000000000);
+    return;
+  }
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+}
 
 int CoarseClockResolution(struct timespec& resolution) { return ::clock_getres(CLOCK_MONOTONIC_COARSE, &resolution); }
 

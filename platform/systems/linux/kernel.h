@@ -25,8 +25,9 @@
 // the rest give what the C library's call gives.
 //
 // For tests only, FailKernelCall makes the Nth call of a kind from then on
-// fail with an errno, as strace's fault injection does from outside; the
-// programs never call it.
+// fail with an errno, as strace's fault injection does from outside, and
+// HoldCoarseClock sets the time the coarse clock reads; the programs never
+// call them.
 #pragma once
 
 #include <csignal>
@@ -64,6 +65,12 @@ enum class KernelCall : unsigned char {
 // with error, once; up to eight at a time. ClearKernelFaults ends them.
 void FailKernelCall(KernelCall call, unsigned nth, int error);
 void ClearKernelFaults();
+
+// Test hook: the coarse clock (CoarseClockTime) reads this many nanoseconds
+// from now on, until FreeCoarseClock; each step counts as a call of the
+// kernel, as the time that passed would be spent in one.
+void HoldCoarseClock(long long nanoseconds);
+void FreeCoarseClock();
 
 namespace kernel {
 

@@ -6,10 +6,10 @@
 // written when it is full, 10 ms after its first line at the latest, and
 // before a key is read or waited for, a break or held signal is acted on,
 // and the exit. The clock is looked at whenever a line ends and at every
-// break check (each search step and deletion), never by a timer: a system
-// call that stalls (a slow unlink, the first read of the lock list) holds a
-// due block until it returns, so a line waits at most 10 ms plus that one
-// call. A block whose write fails goes whole to standard error, and the run
+// break check (each search step and deletion) that follows a call of the
+// kernel, never by a timer: a system call that stalls (a slow unlink, the
+// first read of the lock list) holds a due block until it returns, so a
+// line waits at most 10 ms plus that one call. A block whose write fails goes whole to standard error, and the run
 // ends with kExitOutputFailed before anything more is deleted: every
 // deletion stays on record unless both outputs fail. Where standard error
 // cannot take a block (closed at start and so /dev/null, or the very file,
@@ -53,18 +53,38 @@ struct timespec BlockStart;               // when the block's first line ended
 bool DeletionLine = false;                // the line being drawn follows a deletion
 bool Writing = false;                     // WriteHeld is at work
 
-// The clock is looked at for every search step and line, so it is the
-// coarse one, read in user space without a call of the kernel; a block is
-// due that much before 10 ms, so that it is never later. A reading can lag
-// behind the true time by up to its resolution: the start as much as the
-// end, so the span read is at most one resolution short.
+// The clock is looked at for search steps and lines, so it is the coarse
+// one, read in user space without a call of the kernel; a block is due that
+// much before 10 ms, so that it is never later. A reading can lag behind the
+// true time by up to its resolution: the start as much as the end, so the
+// span read is at most one resolution short.
 long DueNanoseconds = kBlockNanoseconds;
 
-void ReadClock(struct timespec& now) { kernel::CoarseClockTime(now); }
+// The last reading, and the kernel's count of calls when it was taken.
+struct timespec Reading {};
+unsigned ReadingCalls = ~0u;  // no count: KernelCallCount stays below 2^30
+
+// The clock now. The run waits, and time passes that a block has to heed,
+// in the calls of the kernel (a stop and continue counts as one); between
+// two calls the program runs its own code for a few microseconds. So the
+// clock is read again only once the kernel has been called since the last
+// reading, which stands for now until then: a line end or a safe point
+// that follows another with no call between (the break check at a line's
+// end, the search step after it) costs no reading. A start taken so is
+// never later than the true one, so a block is never due later for it. A
+// process kept off the processor between two calls has a due block written
+// at the first safe point after its next call.
+const struct timespec& ClockNow() {
+  unsigned calls = KernelCallCount();
+  if (calls != ReadingCalls) {
+    kernel::CoarseClockTime(Reading);
+    ReadingCalls = calls;
+  }
+  return Reading;
+}
 
 long NanosecondsSince(const struct timespec& start) {
-  struct timespec now {};
-  ReadClock(now);
+  const struct timespec& now = ClockNow();
   return (now.tv_sec - start.tv_sec) * 1000L * 1000 * 1000 + (now.tv_nsec - start.tv_nsec);
 }
 
@@ -135,7 +155,7 @@ bool GatherLine(bool mustWrite) {
   bool deletion = DeletionLine;
   DeletionLine = false;
   if (!Blocks || !deletion) return false;
-  if (BlockLines == 0) ReadClock(BlockStart);
+  if (BlockLines == 0) BlockStart = ClockNow();
   BlockLines = BlockLines + 1;
   return !mustWrite && OutLength < kBlockFull && NanosecondsSince(BlockStart) < DueNanoseconds;
 }

@@ -130,6 +130,26 @@ void ControlCharacter(unsigned char c) {
 
 constexpr Utf8Drawing kDrawing = {DrawCell, ControlCharacter};
 
+// Whether every byte is printable ASCII (20h to 7Eh), eight bytes at a
+// time: a byte below 20h borrows into its top bit when 20h is taken from
+// each, one above 7Eh carries into it when 1 is added (or has it already).
+bool PrintableAscii(const char* text, int count) {
+  constexpr std::uint64_t kEach = 0x0101010101010101ULL;
+  constexpr std::uint64_t kTops = 0x8080808080808080ULL;
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, text + i, sizeof bytes);
+    std::uint64_t below = (bytes - kEach * 0x20) & ~bytes & kTops;
+    std::uint64_t above = ((bytes + kEach * (0x7F - 0x7E)) | bytes) & kTops;
+    if ((below | above) != 0) return false;
+  }
+  for (; i < count; ++i) {
+    if (text[i] < 0x20 || text[i] >= 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void ScreenStart(bool outputClosed) {
@@ -185,8 +205,8 @@ void ConsoleWrite(char c) {
 // character, a run that reaches a terminal's last column) goes character by
 // character, through the stand-ins' rules.
 void ConsoleWriteText(const char* text, int count) {
-  bool plain = count > 0 && !Utf8Holding(Reader) && !(IsTerminal && Column + count > Width);
-  for (int i = 0; plain && i < count; ++i) plain = text[i] >= 0x20 && text[i] < 0x7F;
+  bool plain = count > 0 && !Utf8Holding(Reader) && !(IsTerminal && Column + count > Width) &&
+               PrintableAscii(text, count);
   if (!plain) {
     for (int i = 0; i < count; ++i) ConsoleWrite(text[i]);
     return;
