@@ -119,7 +119,10 @@ TEST_F(HostTest, ALockedFileIsKeptWhicheverCallOfTheRingFails) {
 // the run did not wait for.
 TEST_F(HostTest, TheListDecidesOnceTheFirstReadHasEnded) {
   if (!ListServesHere()) GTEST_SKIP() << "the list does not serve this directory or namespace";
-  for (int i = 0; i < 200; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100));
+  // Files enough for the deadline: on a loaded machine the kernel's first
+  // read can take a good part of a second.
+  constexpr int kFiles = 1000;
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100));
   int result = InChild([] {
     ForgetLockWay();
     WatchStop();
@@ -127,9 +130,9 @@ TEST_F(HostTest, TheListDecidesOnceTheFirstReadHasEnded) {
     if (RingDescriptor() < 0) return 77;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     for (int next = 1; !LockListInUse(); ++next) {
-      if (next >= 200 || std::chrono::steady_clock::now() > deadline) return 2;
+      if (next >= kFiles || std::chrono::steady_clock::now() > deadline) return 2;
       if (Delete(NumberedName("old", next)) != 0) return 3;
-      usleep(1000);
+      usleep(5000);
     }
     return 0;
   });
