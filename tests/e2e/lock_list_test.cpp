@@ -11,6 +11,7 @@
 namespace e2e {
 namespace {
 
+
 class LockList : public e2e::ProgramTest {};
 AGECUT_PROGRAM_SUITE(LockList);
 
@@ -124,6 +125,7 @@ TEST_P(LockList, TheFirstReadIsNotWaitedFor) {
   // longer asked. (How many files go by before the kernel's first read
   // ends depends on the machine's load, so that is not counted.)
   EXPECT_GE(Count(calls.substr(started, second - started), "openat("), 2);  // the second read's own open too
+  if (!LockListFitsOneRead()) GTEST_SKIP() << "the machine holds more locks than one read of the list takes";
   std::string after = calls.substr(second);
   int deletedAfter = Count(after, "unlinkat(AT_FDCWD, \"old") + Count(after, "renameat2(AT_FDCWD, \"old");
   EXPECT_GT(deletedAfter, 0) << "no file deleted after the list was read";

@@ -56,16 +56,6 @@ bool ListServesHere() {
   return false;
 }
 
-// Whether the kernel's list of locks fits in one read of a page, less the
-// longest line, as the program requires before it uses the list.
-bool ListFitsOneRead() {
-  int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  static char buffer[65536];
-  long got = read(fd, buffer, sizeof buffer);
-  close(fd);
-  return got >= 0 && got <= sysconf(_SC_PAGESIZE) - 256;
-}
 
 int Delete(const std::string& name) {
   if (Open(name.c_str()) != 0) return -1;
@@ -132,7 +122,7 @@ TEST_F(HostTest, ALockedFileIsKeptWhicheverCallOfTheRingFails) {
 // the run did not wait for.
 TEST_F(HostTest, TheListDecidesOnceTheFirstReadHasEnded) {
   if (!ListServesHere()) GTEST_SKIP() << "the list does not serve this directory or namespace";
-  if (!ListFitsOneRead()) GTEST_SKIP() << "the machine holds more locks than one read of the list takes";
+  if (!LockListFitsOneRead()) GTEST_SKIP() << "the machine holds more locks than one read of the list takes";
   // Files enough for the deadline: on a loaded machine the kernel's first
   // read can take a good part of a second.
   constexpr int kFiles = 1000;
@@ -153,7 +143,7 @@ TEST_F(HostTest, TheListDecidesOnceTheFirstReadHasEnded) {
   if (result == 77) GTEST_SKIP() << "no io_uring here";
   // The list is used only where one read holds all of it: other processes
   // (the other tests of a parallel run among them) may hold more locks.
-  if (result == 2 && !ListFitsOneRead()) GTEST_SKIP() << "the machine holds more locks than one read of the list takes";
+  if (result == 2 && !LockListFitsOneRead()) GTEST_SKIP() << "the machine holds more locks than one read of the list takes";
   EXPECT_EQ(result, 0) << "2: the list never came to decide";
 }
 
