@@ -56,7 +56,6 @@ bool ListServesHere() {
   return false;
 }
 
-
 int Delete(const std::string& name) {
   if (Open(name.c_str()) != 0) return -1;
   return RemoveFile(name.c_str());
