@@ -3,8 +3,11 @@
 // when the kernel is slow to hand the list out, it is not read again at
 // every deletion.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "tests/e2e/program_test.h"
 
@@ -100,7 +103,7 @@ TEST_P(LockList, TheFirstReadIsNotWaitedFor) {
   TempDir traces;
   Options options = In(dir);
   options.wrapper = {"strace", "--seccomp-bpf", "-qq", "-e",
-                     "trace=openat,unlinkat,renameat2,io_uring_setup,io_uring_enter", "-o", traces / "calls"};
+                     "trace=openat,read,unlinkat,renameat2,io_uring_setup,io_uring_enter", "-o", traces / "calls"};
   options.environment = {"ASAN_OPTIONS=detect_leaks=0"};  // the leak checker cannot run under a tracer
   Result result = Run({"/D:30", "/V"}, options);
   EXPECT_EQ(result.exitCode, 0) << result.errors;
@@ -125,7 +128,13 @@ TEST_P(LockList, TheFirstReadIsNotWaitedFor) {
   // longer asked. (How many files go by before the kernel's first read
   // ends depends on the machine's load, so that is not counted.)
   EXPECT_GE(Count(calls.substr(started, second - started), "openat("), 2);  // the second read's own open too
-  if (!LockListFitsOneRead()) GTEST_SKIP() << "the machine holds more locks than one read of the list takes";
+  // That read decides: a list longer than one read (another test of a
+  // parallel run churns a hundred locks) rightly leaves every file asked.
+  size_t read = calls.find("read(", second);
+  ASSERT_NE(read, std::string::npos) << "the list opened, not read";
+  std::string readLine = calls.substr(read, calls.find('\n', read) - read);
+  long got = std::atol(readLine.substr(readLine.rfind(" = ") + 3).c_str());
+  if (got > sysconf(_SC_PAGESIZE) - 256) GTEST_SKIP() << "the list was longer than one read: " << readLine;
   std::string after = calls.substr(second);
   int deletedAfter = Count(after, "unlinkat(AT_FDCWD, \"old") + Count(after, "renameat2(AT_FDCWD, \"old");
   EXPECT_GT(deletedAfter, 0) << "no file deleted after the list was read";

@@ -117,11 +117,14 @@ TEST_F(HostTest, ALockedFileIsKeptWhicheverCallOfTheRingFails) {
   }
 }
 
-// Where the ring can be had the list comes to decide, after a first read
-// the run did not wait for.
+// Where the ring can be had the first read of the list is not waited for,
+// and once it has ended the next question reads the list and decides: by
+// the list, or by asking every file where the list was then longer than
+// one read (another test of a parallel run churns a hundred locks, so
+// which of the two cannot be told here; the e2e suite checks that the
+// list serves once read).
 TEST_F(HostTest, TheListDecidesOnceTheFirstReadHasEnded) {
   if (!ListServesHere()) GTEST_SKIP() << "the list does not serve this directory or namespace";
-  if (!LockListFitsOneRead()) GTEST_SKIP() << "the machine holds more locks than one read of the list takes";
   // Files enough for the deadline: on a loaded machine the kernel's first
   // read can take a good part of a second.
   constexpr int kFiles = 1000;
@@ -131,19 +134,17 @@ TEST_F(HostTest, TheListDecidesOnceTheFirstReadHasEnded) {
     WatchStop();
     if (Delete(NumberedName("old", 0)) != 0) return 1;
     if (RingDescriptor() < 0) return 77;
+    if (!LockListAwaited()) return 2;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    for (int next = 1; !LockListInUse(); ++next) {
-      if (next >= kFiles || std::chrono::steady_clock::now() > deadline) return 2;
-      if (Delete(NumberedName("old", next)) != 0) return 3;
+    for (int next = 1; LockListAwaited(); ++next) {
+      if (next >= kFiles || std::chrono::steady_clock::now() > deadline) return 3;
+      if (Delete(NumberedName("old", next)) != 0) return 4;
       usleep(5000);
     }
     return 0;
   });
   if (result == 77) GTEST_SKIP() << "no io_uring here";
-  // The list is used only where one read holds all of it: other processes
-  // (the other tests of a parallel run among them) may hold more locks.
-  if (result == 2 && !LockListFitsOneRead()) GTEST_SKIP() << "the machine holds more locks than one read of the list takes";
-  EXPECT_EQ(result, 0) << "2: the list never came to decide";
+  EXPECT_EQ(result, 0) << "2: the first read not started; 3: its end never noticed; 4: a free file not deleted";
 }
 
 // The watch is parked in the ring, and WatchStop takes it out: an old watch

@@ -530,15 +530,6 @@ const char* FakeTimeLibrary() {
 
 bool MachineCan(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
-bool LockListFitsOneRead() {
-  int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  static char buffer[65536];
-  long got = read(fd, buffer, sizeof buffer);
-  close(fd);
-  return got >= 0 && got <= sysconf(_SC_PAGESIZE) - 256;
-}
-
 std::string Plain(const std::string& terminalOutput) {
   std::string plain;
   for (size_t i = 0; i < terminalOutput.size(); ++i) {

@@ -178,10 +178,6 @@ const char* FakeTimeLibrary();
 // Whether a command (run through the shell, output discarded) succeeds:
 // what a test needs of the machine (a mount, a namespace, a tool).
 bool MachineCan(const std::string& command);
-// Whether the kernel's list of locks fits in one read of a page, less the
-// longest line, as the programs require before they use the list: in a
-// parallel run the other tests may hold more locks than that.
-bool LockListFitsOneRead();
 
 // The text without ANSI sequences and carriage returns.
 std::string Plain(const std::string& terminalOutput);

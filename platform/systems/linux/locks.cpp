@@ -374,6 +374,8 @@ int LockedNow(const char* name, const struct stat& judged) {
 
 bool LockListInUse() { return LockWay == Way::List; }
 
+bool LockListAwaited() { return LockWay == Way::Starting; }
+
 void ForgetLockWay() {
   if (FirstReadFd >= 0) kernel::Close(FirstReadFd);
   FirstReadFd = -1;

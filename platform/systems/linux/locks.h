@@ -8,7 +8,10 @@
 // another error number when the file cannot be asked or is not the judged
 // one any more.
 int LockedNow(const char* name, const struct stat& judged);
-// For tests only: whether the kernel's list decides now, and the way
-// decided anew from the next question on (the programs never call them).
+// For tests only: whether the kernel's list decides now, whether the run
+// is asking the files while its first read of the list is in flight, and
+// the way decided anew from the next question on (the programs never call
+// them).
 bool LockListInUse();
+bool LockListAwaited();
 void ForgetLockWay();
