@@ -9,11 +9,12 @@
 // break check (each search step and deletion) that follows a call of the
 // kernel, never by a timer: a system call that stalls (a slow unlink, the
 // first read of the lock list) holds a due block until it returns, so a
-// line waits at most 10 ms plus that one call. A block whose write fails goes whole to standard error, and the run
-// ends with kExitOutputFailed before anything more is deleted: every
-// deletion stays on record unless both outputs fail. Where standard error
-// cannot take a block (closed at start and so /dev/null, or the very file,
-// pipe or terminal standard output is), each line is written by itself.
+// line waits at most 10 ms plus that one call. A block whose write fails
+// goes whole to standard error, and the run ends with kExitOutputFailed
+// before anything more is deleted: every deletion stays on record unless
+// both outputs fail. Where standard error cannot take a block (closed at
+// start and so /dev/null, or the very file, pipe or terminal standard
+// output is), each line is written by itself.
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
