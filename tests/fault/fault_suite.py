@@ -75,7 +75,7 @@ def unshare_works():
         return False
 
 
-def run_mode(pool, settings, mode, the_tier):
+def run_mode(pool, settings, mode, the_tier, sanitized=False):
     # The calls of the run: learnt from plain strace runs, checked as runs too.
     results = pool.map(work, [(settings, mode.name, i, None, True) for i in range(TRACE_RUNS)])
     results.append(work((settings, mode.name, TRACE_RUNS, None, False)))
@@ -85,6 +85,12 @@ def run_mode(pool, settings, mode, the_tier):
         result["trace"] = ""
     # A call the mode fails throughout is not failed once more.
     points = [p for p in calls.points(seen, the_tier) if p[0] not in {c for c, _ in mode.faults}]
+    # A sanitizer's runtime maps memory of its own between the program's
+    # mappings, and not as often from run to run: the N-th mmap of a run
+    # may be the runtime's, whose failure ends the process. Its builds
+    # leave the program's own mappings to the other builds.
+    if sanitized:
+        points = [p for p in points if p[0] != "mmap"]
     jobs = [(settings, mode.name, TRACE_RUNS + 1 + i, point, False) for i, point in enumerate(points)]
     results += pool.map(work, jobs, chunksize=1)
     violations = [r for r in results if r["problems"]]
@@ -142,6 +148,8 @@ def main():
     parser.add_argument("--tier", default="ci", choices=["smoke", "ci", "full"],
                         help="the tier when neither AGECUT_FAULT_FULL=1 nor AGECUT_FAULT_TIER says")
     parser.add_argument("--jobs", type=int, default=int(os.environ.get("AGECUT_FAULT_JOBS", os.cpu_count() or 2)))
+    parser.add_argument("--sanitized", action="store_true",
+                        help="the programs are built with a sanitizer: no mmap is failed")
     parser.add_argument("modes", nargs="*")
     options = parser.parse_args()
     wanted = options.modes or list(modes.MODES)
@@ -164,7 +172,7 @@ def main():
                 status = status or SKIPPED
             else:
                 shutil.rmtree(os.path.join(options.scratch, name), ignore_errors=True)
-                summary = run_mode(pool, settings, mode, the_tier)
+                summary = run_mode(pool, settings, mode, the_tier, options.sanitized)
                 print_summary(summary)
                 if summary["violations"]:
                     status = 1
