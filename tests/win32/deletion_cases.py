@@ -10,8 +10,16 @@ from fixtures import Skipped, checked, expect_names, make, names
 
 
 def attrib(context, directory, flags, name):
-    subprocess.run(["wine", "cmd", "/c", "attrib", *flags, name], cwd=directory, env=context.wine.env,
-                   stdin=subprocess.DEVNULL, capture_output=True, timeout=60, check=True)
+    """Sets a file's attributes with wine's own attrib. Under a loaded
+    machine wine's cmd now and then fails at its own start and sets
+    nothing: it is tried again (setting an attribute twice is setting it
+    once), up to three times, each try with its deadline."""
+    for attempt in range(3):
+        done = subprocess.run(["wine", "cmd", "/c", "attrib", *flags, name], cwd=directory, env=context.wine.env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        if done.returncode == 0:
+            return
+    raise RuntimeError(f"attrib {' '.join(flags)} {name} failed three times: {done.stderr!r}")
 
 
 def read_only(context):
