@@ -1,4 +1,4 @@
-// The run's ring: the first read of the kernel's lock list started in it
+// The run's ring: the reads of the kernel's lock list warmed up in it
 // while the files are asked, and the watch parked in it so that the exit
 // does not wait for its teardown. Wherever one of its calls fails, the run
 // takes its way without the ring: a locked file is still found and kept,
@@ -145,6 +145,74 @@ TEST_F(HostTest, TheListDecidesOnceTheFirstReadHasEnded) {
   });
   if (result == 77) GTEST_SKIP() << "no io_uring here";
   EXPECT_EQ(result, 0) << "2: the first read not started; 3: its end never noticed; 4: a free file not deleted";
+}
+
+// Once the list decides, each read of it after the first is warmed up in
+// the ring before the list goes stale, so that no read waits in the sweep
+// for the kernel. A stale list clears no file while its warm-up is under
+// way (here held as if the kernel were slow): the file is asked; and the
+// list read after a warm-up is as fresh as any. So a lock taken after one
+// read is never missed. Where the list gives way to asking (another test
+// of a parallel run churns a hundred locks) there is nothing to warm up,
+// and the case says so.
+TEST_F(HostTest, AListInUseIsWarmedUpAndSeesALaterLock) {
+  if (!ListServesHere()) GTEST_SKIP() << "the list does not serve this directory or namespace";
+  constexpr int kFiles = 1000;
+  for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100));
+  for (const char* name : {"late", "later"}) MakeFile(dir / name, LocalTime(100));
+  int result = InChild([] {
+    ForgetLockWay();
+    WatchStop();
+    if (Delete(NumberedName("old", 0)) != 0) return 1;
+    if (RingDescriptor() < 0) return 77;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    int next = 1;
+    auto deleteOne = [&next] { return Delete(NumberedName("old", next++)) == 0; };
+    while (LockListAwaited()) {
+      if (next >= kFiles || std::chrono::steady_clock::now() > deadline) return 2;
+      if (!deleteOne()) return 3;
+      usleep(2000);
+    }
+    if (!LockListInUse()) return 78;
+    // A lock taken after the list's read; the warm-up held past the list's
+    // trust (10 ms from its read): that file is asked.
+    LockHolder late({"late"}, LockHolder::Kind::Flock);
+    if (!late.holding()) return 4;
+    HoldLockListWarmUps(true);
+    auto stale = std::chrono::steady_clock::now() + std::chrono::milliseconds(15);
+    while (!LockListWarmingUp() || std::chrono::steady_clock::now() < stale) {
+      if (next >= kFiles - 100 || std::chrono::steady_clock::now() > deadline) return 5;
+      if (!deleteOne()) return 3;
+      usleep(1000);
+    }
+    int lateFound = Delete("late");
+    HoldLockListWarmUps(false);
+    if (lateFound != kErrorSharingViolation) return 6;
+    // Another lock, then some 40 ms of deletions a millisecond apart: the
+    // list goes stale more than once, each time warmed up and read again.
+    LockHolder later({"later"}, LockHolder::Kind::Posix);
+    if (!later.holding()) return 4;
+    bool warmed = false;
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+    while (std::chrono::steady_clock::now() < until && next < kFiles - 1) {
+      if (!deleteOne()) return 3;
+      warmed = warmed || LockListWarmingUp();
+      usleep(1000);
+    }
+    if (!LockListInUse()) return 78;
+    if (Delete("later") != kErrorSharingViolation) return 7;
+    if (!warmed) return 8;
+    while (next < kFiles) {
+      if (!deleteOne()) return 3;
+    }
+    return 0;
+  });
+  if (result == 77) GTEST_SKIP() << "no io_uring here";
+  if (result == 78) GTEST_SKIP() << "the list gave way to asking the files (more locks than one read holds)";
+  EXPECT_EQ(result, 0) << "2: the first read's end never noticed; 3: a free file not deleted; 4: no lock "
+                          "taken; 5: no warm-up started; 6: a stale list cleared a locked file; 7: a lock "
+                          "taken after a read missed; 8: no warm-up seen";
+  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"late", "later"}));
 }
 
 // The watch is parked in the ring, and WatchStop takes it out: an old watch

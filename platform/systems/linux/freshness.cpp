@@ -24,8 +24,9 @@ long NsBetween(const Moment& from, const Moment& to) {
   return (to.at.tv_sec - from.at.tv_sec) * 1'000'000'000L + (to.at.tv_nsec - from.at.tv_nsec);
 }
 
-bool Fresh(const Moment& then) {
-  Moment now = Now();
+bool Fresh(const Moment& then) { return FreshAt(then, Now()); }
+
+bool FreshAt(const Moment& then, const Moment& now) {
   return then.keyReads == now.keyReads && NsBetween(then, now) <= kTrustNs;
 }
 

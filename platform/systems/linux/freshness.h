@@ -14,6 +14,8 @@ struct Moment {
 };
 Moment Now();
 bool Fresh(const Moment& then);
+// Whether then is still fresh at now, a moment after it.
+bool FreshAt(const Moment& then, const Moment& now);
 // Nanoseconds from one moment to a later one.
 long NsBetween(const Moment& from, const Moment& to);
 // Counted by WaitKey: how many keys have been asked for; a look is never

@@ -40,15 +40,20 @@
 // and on a quiet machine (a read of some 50 us) nothing changes. The files deleted meanwhile are
 // asked, which is as sure (more: the answer is not 10 ms old).
 //
-// The run's first read waits longest (11 to 48 ms, some 20 ms as a rule,
-// on a quiet machine too: the kernel's grace period), where asking a file
-// costs some 4 to 6 us more than looking it up. Where the run's ring can
-// be had (ring.h), that read is started in it and carried out by the
-// kernel's worker while the files are asked; once it has ended the list is
-// read again here, quickly, and only that read is used (the first read's
-// picture is of an unknown moment). An exit waits for a read still in
-// flight, so it is started only where the sweep left outlasts it at the
-// sweep's pace (below). Without the ring the first read waits in the
+// The kernel waits for its grace period (11 to 48 ms, some 20 ms as a
+// rule, on a quiet machine too) at the run's first read and at every read
+// that comes more than about one grace period after the one before: 10 ms
+// apart, a long sweep (a million files on xfs) met that wait at one read
+// in four and asked more than half its files, each some 4 to 10 us
+// dearer than looking it up. Where the run's ring can be had (ring.h),
+// such a wait is never met in the sweep: a read whose bytes are not used
+// (a warm-up) is started in the ring and carried out by the kernel's
+// worker, at the first read while the files are asked, and later once the
+// list is half its trust old; once the warm-up has ended the list is read
+// here, quickly, and only that read is used (the warm-up's picture is of
+// an unknown moment). An exit waits for a read still in flight, so a
+// warm-up is started only where the sweep left outlasts the first one at
+// the sweep's pace (below). Without the ring the first read waits in the
 // sweep, so while the search has fewer than kWorthTheList entries left to
 // deliver the files are asked and the list is not read at all.
 //
@@ -107,10 +112,15 @@ constexpr long kWorthTheList = 2000;
 constexpr long kWorthTheFirstRead = 500;
 constexpr int kTimedFiles = 32;
 constexpr long kFirstReadNs = 25'000'000;
+long PaceNs = 0;  // of a question, as timed; 0 until then
+
+// A list in use is warmed up again once it is this old, so that the warm-up
+// has as a rule ended before the list is stale.
+constexpr long kWarmUpAgeNs = kTrustNs / 2;
 
 // Undecided: nothing asked yet. Pending: the list fits, not read yet.
-// Starting: its first read under way in the ring. List, Ask: for the rest
-// of the run.
+// Starting: its first warm-up under way in the ring. List, Ask: for the
+// rest of the run.
 enum class Way { Undecided, Pending, Starting, List, Ask };
 Way LockWay = Way::Undecided;
 
@@ -211,21 +221,32 @@ bool ListFits() {
   return InitialPidNamespaceWithItsProc() && DirectoryKind().lockListByInode && DeviceOfDirectory();
 }
 
-// The first read of the run, started through the ring: its bytes are not
-// used (the moment of their picture is unknown), it only waits out the
+// A warm-up, a read of the list started through the ring: its bytes are
+// not used (the moment of their picture is unknown), it only waits out the
 // kernel's grace period in the kernel's own worker.
 bool RingAsked = false;  // whether the ring was looked for
 bool RingThere = false;  // and found
-int FirstReadFd = -1;
-char FirstReadBytes[512];
+int WarmUpFd = -1;       // the list's descriptor while a warm-up is under way
+char WarmUpBytes[512];
 
-bool StartFirstRead() {
-  FirstReadFd = kernel::Open("/proc/locks", O_RDONLY | O_CLOEXEC);
-  if (FirstReadFd < 0) return false;
-  if (RingReadStart(FirstReadFd, FirstReadBytes, sizeof FirstReadBytes)) return true;
-  kernel::Close(FirstReadFd);
-  FirstReadFd = -1;
+bool StartWarmUp() {
+  WarmUpFd = kernel::Open("/proc/locks", O_RDONLY | O_CLOEXEC);
+  if (WarmUpFd < 0) return false;
+  if (RingReadStart(WarmUpFd, WarmUpBytes, sizeof WarmUpBytes)) return true;
+  kernel::Close(WarmUpFd);
+  WarmUpFd = -1;
   return false;
+}
+
+bool WarmUpsHeld = false;  // by a test: none is taken as ended
+
+// Whether the warm-up under way has ended (it is then over).
+bool WarmUpEnded() {
+  long result = 0;
+  if (WarmUpFd < 0 || WarmUpsHeld || !RingReadEnded(result)) return false;
+  kernel::Close(WarmUpFd);
+  WarmUpFd = -1;
+  return true;
 }
 
 // Times the first questions where the ring can be had: true once the
@@ -246,8 +267,8 @@ bool SweepOutlastsTheRead(long toCome) {
   }
   if (TimedFiles++ == 0) TimedSince = Now();
   if (TimedFiles <= kTimedFiles) return false;
-  long pace = NsBetween(TimedSince, Now()) / kTimedFiles;
-  if (toCome * pace >= kFirstReadNs) return true;
+  PaceNs = NsBetween(TimedSince, Now()) / kTimedFiles;
+  if (toCome * PaceNs >= kFirstReadNs) return true;
   LockWay = Way::Ask;
   return false;
 }
@@ -277,7 +298,7 @@ void DecideTheWay() {
     }
     if (RingThere) {
       if (!SweepOutlastsTheRead(toCome)) return;
-      if (StartFirstRead()) {
+      if (StartWarmUp()) {
         LockWay = Way::Starting;
         return;
       }
@@ -291,29 +312,43 @@ void DecideTheWay() {
     LastReadNs = 0;
     return;
   }
-  long result = 0;
-  if (LockWay == Way::Starting && RingReadEnded(result)) {
-    kernel::Close(FirstReadFd);
-    FirstReadFd = -1;
-    // The read after it is the quick one, whatever the first gave: it
-    // decides as a first read without the ring does.
-    ReadTheWay();
-  }
+  // The read after it is the quick one, whatever the first gave: it
+  // decides as a first read without the ring does.
+  if (LockWay == Way::Starting && WarmUpEnded()) ReadTheWay();
 }
 
 // Whether reading the list again costs little enough: the sweep has gone
 // on long enough since the last read.
 bool ReadingPaysOff() { return NsBetween(ReadEndedAt, Now()) >= kReadShare * LastReadNs; }
 
+// Starts the next warm-up where the ring serves, none is under way, the
+// list in use is half its trust old (or stale), and the sweep left will
+// outlast a warm-up as the first read's must (at the timed pace; without
+// one, from kWorthTheFirstRead entries on).
+void KeepTheListWarm(const Moment& now) {
+  if (!RingThere || WarmUpFd >= 0 || NsBetween(ListReadAt, now) < kWarmUpAgeNs) return;
+  if (NsBetween(ReadEndedAt, now) < kReadShare * LastReadNs) return;
+  long toCome = EntriesToCome();
+  bool outlasts = toCome >= kEntriesUnknown ||
+                  (PaceNs > 0 ? toCome * PaceNs >= kFirstReadNs : toCome >= kWorthTheFirstRead);
+  if (outlasts && !StartWarmUp()) RingThere = false;
+}
+
 // Whether the list, where it is used, leaves no doubt that the file is not
-// locked. A list no longer fresh is read again where that pays off (a list
-// that has grown past one read gives way to asking the files for the rest
-// of the run); otherwise the file is asked.
+// locked. A list no longer fresh is read again once its warm-up has ended
+// (or, without the ring, where a read pays off); a list that has grown
+// past one read gives way to asking the files for the rest of the run.
+// Until then the file is asked, as it is at the sweep's end, where no
+// warm-up is started and a read might wait for the kernel.
 bool ClearedByTheList(const struct stat& status) {
   if (LockWay != Way::List && LockWay != Way::Ask) DecideTheWay();
   if (LockWay != Way::List) return false;
-  if (!Fresh(ListReadAt)) {
-    if (!ReadingPaysOff()) return false;
+  Moment now = Now();
+  bool fresh = FreshAt(ListReadAt, now);
+  KeepTheListWarm(now);
+  if (!fresh) {
+    bool readNow = WarmUpFd >= 0 ? WarmUpEnded() : !RingThere && ReadingPaysOff();
+    if (!readNow) return false;
     if (!ReadList()) {
       LockWay = Way::Ask;
       return false;
@@ -337,11 +372,16 @@ bool LockListInUse() { return LockWay == Way::List; }
 
 bool LockListAwaited() { return LockWay == Way::Starting; }
 
+bool LockListWarmingUp() { return LockWay == Way::List && WarmUpFd >= 0; }
+
+void HoldLockListWarmUps(bool held) { WarmUpsHeld = held; }
+
 void ForgetLockWay() {
-  if (FirstReadFd >= 0) kernel::Close(FirstReadFd);
-  FirstReadFd = -1;
+  if (WarmUpFd >= 0) kernel::Close(WarmUpFd);
+  WarmUpFd = -1;
   LockWay = Way::Undecided;
   RingAsked = RingThere = false;
   TimedFiles = -1;
+  PaceNs = 0;
   LastReadNs = 0;
 }
