@@ -51,11 +51,14 @@
 // worker, at the first read while the files are asked, and later once the
 // list is half its trust old; once the warm-up has ended the list is read
 // here, quickly, and only that read is used (the warm-up's picture is of
-// an unknown moment). An exit waits for a read still in flight, so a
-// warm-up is started only where the sweep left outlasts the first one at
-// the sweep's pace (below). Without the ring the first read waits in the
-// sweep, so while the search has fewer than kWorthTheList entries left to
-// deliver the files are asked and the list is not read at all.
+// an unknown moment). An exit waits for a read still in flight, so the
+// first warm-up is started only where the sweep left outlasts it at the
+// sweep's pace (below); a later one, 5 ms after a read, waits only where
+// the kernel's pause of the list's readers began within those 5 ms, so
+// for at most one short grace period, and it is started up to the sweep's
+// end. Without the ring the first read waits in the sweep, so while the
+// search has fewer than kWorthTheList entries left to deliver the files
+// are asked and the list is not read at all.
 //
 // A lock taken in the last moments before an unlink is not seen either way
 // (the same holds of every check of this kind, and of a file opened after
@@ -112,7 +115,6 @@ constexpr long kWorthTheList = 2000;
 constexpr long kWorthTheFirstRead = 500;
 constexpr int kTimedFiles = 32;
 constexpr long kFirstReadNs = 25'000'000;
-long PaceNs = 0;  // of a question, as timed; 0 until then
 
 // A list in use is warmed up again once it is this old, so that the warm-up
 // has as a rule ended before the list is stale.
@@ -267,8 +269,8 @@ bool SweepOutlastsTheRead(long toCome) {
   }
   if (TimedFiles++ == 0) TimedSince = Now();
   if (TimedFiles <= kTimedFiles) return false;
-  PaceNs = NsBetween(TimedSince, Now()) / kTimedFiles;
-  if (toCome * PaceNs >= kFirstReadNs) return true;
+  long pace = NsBetween(TimedSince, Now()) / kTimedFiles;
+  if (toCome * pace >= kFirstReadNs) return true;
   LockWay = Way::Ask;
   return false;
 }
@@ -322,24 +324,18 @@ void DecideTheWay() {
 bool ReadingPaysOff() { return NsBetween(ReadEndedAt, Now()) >= kReadShare * LastReadNs; }
 
 // Starts the next warm-up where the ring serves, none is under way, the
-// list in use is half its trust old (or stale), and the sweep left will
-// outlast a warm-up as the first read's must (at the timed pace; without
-// one, from kWorthTheFirstRead entries on).
+// list in use is half its trust old (or stale), and reading it pays off.
 void KeepTheListWarm(const Moment& now) {
   if (!RingThere || WarmUpFd >= 0 || NsBetween(ListReadAt, now) < kWarmUpAgeNs) return;
   if (NsBetween(ReadEndedAt, now) < kReadShare * LastReadNs) return;
-  long toCome = EntriesToCome();
-  bool outlasts = toCome >= kEntriesUnknown ||
-                  (PaceNs > 0 ? toCome * PaceNs >= kFirstReadNs : toCome >= kWorthTheFirstRead);
-  if (outlasts && !StartWarmUp()) RingThere = false;
+  if (!StartWarmUp()) RingThere = false;
 }
 
 // Whether the list, where it is used, leaves no doubt that the file is not
 // locked. A list no longer fresh is read again once its warm-up has ended
-// (or, without the ring, where a read pays off); a list that has grown
-// past one read gives way to asking the files for the rest of the run.
-// Until then the file is asked, as it is at the sweep's end, where no
-// warm-up is started and a read might wait for the kernel.
+// (without the ring: where a read pays off); until then the file is asked.
+// A list that has grown past one read gives way to asking the files for
+// the rest of the run.
 bool ClearedByTheList(const struct stat& status) {
   if (LockWay != Way::List && LockWay != Way::Ask) DecideTheWay();
   if (LockWay != Way::List) return false;
@@ -347,7 +343,7 @@ bool ClearedByTheList(const struct stat& status) {
   bool fresh = FreshAt(ListReadAt, now);
   KeepTheListWarm(now);
   if (!fresh) {
-    bool readNow = WarmUpFd >= 0 ? WarmUpEnded() : !RingThere && ReadingPaysOff();
+    bool readNow = WarmUpFd >= 0 ? WarmUpEnded() : ReadingPaysOff();
     if (!readNow) return false;
     if (!ReadList()) {
       LockWay = Way::Ask;
@@ -382,6 +378,5 @@ void ForgetLockWay() {
   LockWay = Way::Undecided;
   RingAsked = RingThere = false;
   TimedFiles = -1;
-  PaceNs = 0;
   LastReadNs = 0;
 }
