@@ -157,7 +157,7 @@ TEST_F(HostTest, TheListDecidesOnceTheFirstReadHasEnded) {
 // and the case says so.
 TEST_F(HostTest, AListInUseIsWarmedUpAndSeesALaterLock) {
   if (!ListServesHere()) GTEST_SKIP() << "the list does not serve this directory or namespace";
-  constexpr int kFiles = 1000;
+  constexpr int kFiles = 2000;
   for (int i = 0; i < kFiles; ++i) MakeFile(dir / NumberedName("old", i), LocalTime(100));
   for (const char* name : {"late", "later"}) MakeFile(dir / name, LocalTime(100));
   int result = InChild([] {
@@ -188,13 +188,16 @@ TEST_F(HostTest, AListInUseIsWarmedUpAndSeesALaterLock) {
     int lateFound = Delete("late");
     HoldLockListWarmUps(false);
     if (lateFound != kErrorSharingViolation) return 6;
-    // Another lock, then some 40 ms of deletions a millisecond apart: the
-    // list goes stale more than once, each time warmed up and read again.
+    // Another lock, then deletions a millisecond apart for some 40 ms and
+    // until a warm-up is seen (on a loaded machine a slow read of the list
+    // holds the next warm-up back for 8 times as long): the list goes
+    // stale more than once, each time warmed up and read again.
     LockHolder later({"later"}, LockHolder::Kind::Posix);
     if (!later.holding()) return 4;
     bool warmed = false;
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
-    while (std::chrono::steady_clock::now() < until && next < kFiles - 1) {
+    while ((!warmed || std::chrono::steady_clock::now() < until) && next < kFiles - 1 &&
+           std::chrono::steady_clock::now() < deadline) {
       if (!deleteOne()) return 3;
       warmed = warmed || LockListWarmingUp();
       usleep(1000);
